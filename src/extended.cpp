@@ -1,0 +1,387 @@
+#include "extended.h"
+
+#include <bit>
+
+#include "wide.h"
+
+namespace potencia {
+namespace {
+
+using wide::U128;
+
+constexpr int kBias = 16383;
+constexpr std::uint64_t kIntegerBit = 0x8000000000000000u;
+constexpr std::uint64_t kQuietBit = 0x4000000000000000u;
+// The x87's default NaN for an invalid operation ("real indefinite").
+constexpr Extended kIndefinite{0xFFFF, 0xC000000000000000u};
+
+std::uint16_t current_control_word = x87::kInitialControlWord;
+
+// A target of rounding: significand bits and the unbiased exponent range.
+struct Format {
+    int precision;
+    int min_exponent;
+    int max_exponent;
+};
+
+constexpr Format kBinary64{53, -1022, 1023};
+
+Format extended_format() {
+    switch (current_control_word & x87::kPrecisionMask) {
+    case x87::kPrecision24: return {24, 1 - kBias, kBias};
+    case x87::kPrecision53: return {53, 1 - kBias, kBias};
+    default: return {64, 1 - kBias, kBias};  // 64 bits, and the reserved setting 1
+    }
+}
+
+// A finite nonzero value: significand / 2^127 * 2^exponent, bit 127 set.
+// Bit 0 may be a sticky bit standing for any nonzero tail below it.
+struct Unpacked {
+    bool negative;
+    int exponent;
+    U128 significand;
+};
+
+// A rounded finite value with the significand left-aligned at bit 63; the
+// integer bit is clear only for a subnormal (exponent is then the minimum).
+struct Rounded {
+    bool negative;
+    int exponent;
+    std::uint64_t significand;
+};
+
+U128 shift_right_jamming(U128 value, int count) {
+    if (count <= 0) return value;
+    if (count >= 128) return {0, (value.high | value.low) != 0 ? 1u : 0u};
+    if (count >= 64) {
+        const std::uint64_t lost_low = value.low;
+        const std::uint64_t lost_high = count == 64 ? 0 : value.high << (128 - count);
+        return {0, (count == 64 ? value.high : value.high >> (count - 64)) |
+                       ((lost_low | lost_high) != 0 ? 1u : 0u)};
+    }
+    const std::uint64_t lost = value.low << (64 - count);
+    return {value.high >> count, (value.high << (64 - count)) | (value.low >> count) | (lost != 0 ? 1u : 0u)};
+}
+
+U128 shift_left(U128 value, int count) {
+    if (count == 0) return value;
+    if (count >= 64) return {value.low << (count - 64), 0};
+    return {(value.high << count) | (value.low >> (64 - count)), value.low << count};
+}
+
+// The one rounding routine that every operation ends in: rounds to the
+// format's precision at the current rounding control, with gradual underflow
+// and the masked response to overflow.
+Rounded round_to_format(Unpacked value, Format format, bool& overflow) {
+    overflow = false;
+    U128 sig = value.significand;
+    int exponent = value.exponent;
+    if (exponent < format.min_exponent) {
+        // Subnormal: denormalise first, then round at the same bit position.
+        sig = shift_right_jamming(sig, format.min_exponent - exponent);
+        exponent = format.min_exponent;
+    }
+    const int dropped = 64 - format.precision;  // bits of the high word below the last kept bit
+    const std::uint64_t unit = std::uint64_t{1} << dropped;
+    const std::uint64_t tail_high = sig.high & (unit - 1);
+    bool round_bit;
+    bool sticky;
+    if (dropped == 0) {
+        round_bit = (sig.low >> 63) != 0;
+        sticky = (sig.low << 1) != 0;
+    } else {
+        round_bit = ((tail_high >> (dropped - 1)) & 1) != 0;
+        sticky = (tail_high & ((unit >> 1) - 1)) != 0 || sig.low != 0;
+    }
+    std::uint64_t kept = sig.high - tail_high;
+    const bool odd = (kept & unit) != 0;
+    bool increment = false;
+    switch (current_control_word & x87::kRoundingMask) {
+    case x87::kRoundNearest: increment = round_bit && (sticky || odd); break;
+    case x87::kRoundDown: increment = value.negative && (round_bit || sticky); break;
+    case x87::kRoundUp: increment = !value.negative && (round_bit || sticky); break;
+    default: break;
+    }
+    if (increment) {
+        kept += unit;
+        if (kept == 0) {  // carried out of the integer bit
+            kept = kIntegerBit;
+            ++exponent;
+        }
+    }
+    if (exponent > format.max_exponent) {
+        overflow = true;
+        const std::uint16_t rounding = current_control_word & x87::kRoundingMask;
+        const bool to_infinity = rounding == x87::kRoundNearest ||
+                                 (rounding == x87::kRoundUp && !value.negative) ||
+                                 (rounding == x87::kRoundDown && value.negative);
+        // Infinity is marked by an exponent above the range; otherwise the largest value.
+        if (to_infinity) return {value.negative, format.max_exponent + 1, kIntegerBit};
+        return {value.negative, format.max_exponent, ~(unit - 1)};
+    }
+    return {value.negative, exponent, kept};
+}
+
+Extended make_zero(bool negative) { return {static_cast<std::uint16_t>(negative ? 0x8000 : 0), 0}; }
+
+Extended make_infinity(bool negative) {
+    return {static_cast<std::uint16_t>(negative ? 0xFFFF : 0x7FFF), kIntegerBit};
+}
+
+Extended pack_extended(Unpacked value) {
+    bool overflow;
+    const Rounded r = round_to_format(value, extended_format(), overflow);
+    if (overflow && r.exponent > kBias) return make_infinity(r.negative);
+    const std::uint16_t sign = r.negative ? 0x8000 : 0;
+    if ((r.significand & kIntegerBit) == 0) return {sign, r.significand};  // subnormal or zero
+    return {static_cast<std::uint16_t>(sign | (r.exponent + kBias)), r.significand};
+}
+
+// Splits a finite nonzero operand, normalising 80-bit subnormals.
+Unpacked unpack(Extended a) {
+    const int biased = a.biased_exponent();
+    int exponent = (biased == 0 ? 1 : biased) - kBias;
+    std::uint64_t sig = a.significand;
+    const int shift = wide::leading_zeros(sig);
+    sig <<= shift;
+    exponent -= shift;
+    return {a.is_negative(), exponent, {sig, 0}};
+}
+
+bool is_signaling(Extended a) { return (a.significand & kQuietBit) == 0; }
+
+// Unnormals, pseudo-infinities and pseudo-NaNs: the x87 rejects them as invalid.
+bool is_unsupported(Extended a) {
+    const int biased = a.biased_exponent();
+    return biased != 0 && (a.significand & kIntegerBit) == 0;
+}
+
+Extended quieted(Extended a) { return {a.sign_exponent, a.significand | kQuietBit}; }
+
+// The x87's choice among NaN operands: a quiet one over a signaling one,
+// otherwise the larger significand.
+Extended propagate_nan(Extended a, Extended b) {
+    if (!a.is_nan()) return quieted(b);
+    if (!b.is_nan()) return quieted(a);
+    if (is_signaling(a) != is_signaling(b)) return is_signaling(a) ? quieted(b) : quieted(a);
+    const std::uint64_t sa = a.significand & ~kQuietBit;
+    const std::uint64_t sb = b.significand & ~kQuietBit;
+    if (sa != sb) return quieted(sa > sb ? a : b);
+    return quieted(a.is_negative() ? b : a);
+}
+
+bool has_special_operand(Extended a, Extended b) {
+    return a.biased_exponent() == 0x7FFF || b.biased_exponent() == 0x7FFF || is_unsupported(a) ||
+           is_unsupported(b);
+}
+
+// Orders magnitudes of values that are not NaN.
+bool magnitude_less(Extended a, Extended b) {
+    if (b.is_zero() || a.is_infinity()) return false;
+    if (a.is_zero() || b.is_infinity()) return true;
+    const Unpacked ua = unpack(a);
+    const Unpacked ub = unpack(b);
+    return ua.exponent < ub.exponent ||
+           (ua.exponent == ub.exponent && ua.significand.high < ub.significand.high);
+}
+
+bool rounding_down() { return (current_control_word & x87::kRoundingMask) == x87::kRoundDown; }
+
+}  // namespace
+
+namespace x87 {
+std::uint16_t control_word() { return current_control_word; }
+void set_control_word(std::uint16_t word) { current_control_word = word; }
+}  // namespace x87
+
+Extended extended_from_double(double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const bool negative = (bits >> 63) != 0;
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    const std::uint64_t fraction = bits & 0x000FFFFFFFFFFFFFu;
+    const std::uint16_t sign = negative ? 0x8000 : 0;
+    if (biased == 0x7FF) {
+        if (fraction == 0) return make_infinity(negative);
+        return {static_cast<std::uint16_t>(sign | 0x7FFF), kIntegerBit | kQuietBit | (fraction << 11)};
+    }
+    if (biased == 0) {
+        if (fraction == 0) return make_zero(negative);
+        const int shift = wide::leading_zeros(fraction);
+        // fraction * 2^-1074, renormalised so that its top bit is the integer bit.
+        return {static_cast<std::uint16_t>(sign | (63 - shift - 1074 + kBias)), fraction << shift};
+    }
+    return {static_cast<std::uint16_t>(sign | (biased - 1023 + kBias)), kIntegerBit | (fraction << 11)};
+}
+
+Extended extended_from_uint(std::uint64_t value) {
+    if (value == 0) return make_zero(false);
+    const int shift = wide::leading_zeros(value);
+    return {static_cast<std::uint16_t>(63 - shift + kBias), value << shift};
+}
+
+Extended multiply(Extended a, Extended b) {
+    const bool negative = a.is_negative() != b.is_negative();
+    if (has_special_operand(a, b)) {
+        if (is_unsupported(a) || is_unsupported(b)) return kIndefinite;
+        if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
+        if (a.is_zero() || b.is_zero()) return kIndefinite;  // infinity times zero
+        return make_infinity(negative);
+    }
+    if (a.is_zero() || b.is_zero()) return make_zero(negative);
+    const Unpacked ua = unpack(a);
+    const Unpacked ub = unpack(b);
+    U128 product = wide::multiply(ua.significand.high, ub.significand.high);
+    int exponent = ua.exponent + ub.exponent;
+    if ((product.high & kIntegerBit) != 0) {
+        ++exponent;
+    } else {
+        product = shift_left(product, 1);
+    }
+    return pack_extended({negative, exponent, product});
+}
+
+Extended divide(Extended a, Extended b) {
+    const bool negative = a.is_negative() != b.is_negative();
+    if (has_special_operand(a, b)) {
+        if (is_unsupported(a) || is_unsupported(b)) return kIndefinite;
+        if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
+        if (a.is_infinity() && b.is_infinity()) return kIndefinite;
+        return a.is_infinity() ? make_infinity(negative) : make_zero(negative);
+    }
+    if (b.is_zero()) return a.is_zero() ? kIndefinite : make_infinity(negative);
+    if (a.is_zero()) return make_zero(negative);
+    const Unpacked ua = unpack(a);
+    const Unpacked ub = unpack(b);
+    const std::uint64_t dividend = ua.significand.high;
+    const std::uint64_t divisor = ub.significand.high;
+    int exponent = ua.exponent - ub.exponent;
+    U128 numerator{dividend, 0};
+    if (dividend >= divisor) {
+        numerator = {dividend >> 1, dividend << 63};  // quotient in [2^63, 2^64)
+    } else {
+        --exponent;
+    }
+    std::uint64_t remainder;
+    const std::uint64_t high = wide::divide(numerator, divisor, remainder);
+    const std::uint64_t low = wide::divide({remainder, 0}, divisor, remainder);
+    return pack_extended({negative, exponent, {high, low | (remainder != 0 ? 1u : 0u)}});
+}
+
+Extended add(Extended a, Extended b) {
+    if (has_special_operand(a, b)) {
+        if (is_unsupported(a) || is_unsupported(b)) return kIndefinite;
+        if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
+        if (a.is_infinity() && b.is_infinity() && a.is_negative() != b.is_negative()) return kIndefinite;
+        return a.is_infinity() ? a : b;
+    }
+    if (a.is_zero() && b.is_zero()) {
+        if (a.is_negative() == b.is_negative()) return a;
+        return make_zero(rounding_down());
+    }
+    // Adding zero still rounds the other operand to the current precision.
+    if (b.is_zero()) return pack_extended(unpack(a));
+    if (a.is_zero()) return pack_extended(unpack(b));
+    Unpacked big = unpack(a);
+    Unpacked small = unpack(b);
+    if (small.exponent > big.exponent ||
+        (small.exponent == big.exponent && small.significand.high > big.significand.high)) {
+        const Unpacked swap = big;
+        big = small;
+        small = swap;
+    }
+    const U128 aligned = shift_right_jamming(small.significand, big.exponent - small.exponent);
+    const U128 x = big.significand;
+    if (big.negative == small.negative) {
+        U128 sum{x.high + aligned.high, x.low + aligned.low};
+        const std::uint64_t low_carry = sum.low < x.low ? 1 : 0;
+        sum.high += low_carry;
+        const bool carry = sum.high < x.high || (sum.high == x.high && (aligned.high | low_carry) != 0);
+        if (!carry) return pack_extended({big.negative, big.exponent, sum});
+        sum = shift_right_jamming(sum, 1);
+        sum.high |= kIntegerBit;
+        return pack_extended({big.negative, big.exponent + 1, sum});
+    }
+    U128 difference{x.high - aligned.high, x.low - aligned.low};
+    if (x.low < aligned.low) --difference.high;
+    if (difference.high == 0 && difference.low == 0) return make_zero(rounding_down());
+    const int shift = difference.high != 0 ? wide::leading_zeros(difference.high)
+                                           : 64 + wide::leading_zeros(difference.low);
+    return pack_extended({big.negative, big.exponent - shift, shift_left(difference, shift)});
+}
+
+Extended round_to_integer(Extended a) {
+    if (a.biased_exponent() == 0x7FFF || is_unsupported(a)) {
+        if (is_unsupported(a)) return kIndefinite;
+        return a.is_nan() ? quieted(a) : a;
+    }
+    if (a.is_zero()) return a;
+    const Unpacked u = unpack(a);
+    if (u.exponent >= 63) return a;
+    const bool negative = u.negative;
+    const std::uint64_t sig = u.significand.high;
+    std::uint64_t whole = 0;
+    bool round_bit;  // the half bit below the units
+    bool sticky;     // anything below the half bit
+    if (u.exponent < 0) {
+        round_bit = u.exponent == -1;
+        sticky = u.exponent < -1 || sig != kIntegerBit;
+    } else {
+        const int fraction_bits = 63 - u.exponent;
+        whole = sig >> fraction_bits;
+        const std::uint64_t tail = sig & ((std::uint64_t{1} << fraction_bits) - 1);
+        round_bit = ((tail >> (fraction_bits - 1)) & 1) != 0;
+        sticky = (tail & ((std::uint64_t{1} << (fraction_bits - 1)) - 1)) != 0;
+    }
+    const bool inexact = round_bit || sticky;
+    bool increment = false;
+    switch (current_control_word & x87::kRoundingMask) {
+    case x87::kRoundNearest: increment = round_bit && (sticky || (whole & 1) != 0); break;
+    case x87::kRoundDown: increment = negative && inexact; break;
+    case x87::kRoundUp: increment = !negative && inexact; break;
+    default: break;
+    }
+    if (increment) ++whole;
+    const Extended magnitude = extended_from_uint(whole);
+    return negative ? negate(magnitude) : magnitude;
+}
+
+double narrow_to_double(Extended a) {
+    std::uint64_t bits = 0;
+    const std::uint64_t sign = a.is_negative() ? std::uint64_t{1} << 63 : 0;
+    if (is_unsupported(a)) {
+        bits = 0xFFF8000000000000u;
+    } else if (a.is_infinity()) {
+        bits = sign | 0x7FF0000000000000u;
+    } else if (a.is_nan()) {
+        bits = sign | 0x7FF8000000000000u | ((a.significand >> 11) & 0x000FFFFFFFFFFFFFu);
+    } else if (a.is_zero()) {
+        bits = sign;
+    } else {
+        bool overflow;
+        const Rounded r = round_to_format(unpack(a), kBinary64, overflow);
+        if (overflow && r.exponent > kBinary64.max_exponent) {
+            bits = sign | 0x7FF0000000000000u;
+        } else if ((r.significand & kIntegerBit) == 0) {
+            bits = sign | (r.significand >> 11);  // subnormal or zero
+        } else {
+            bits = sign | (static_cast<std::uint64_t>(r.exponent + 1023) << 52) |
+                   ((r.significand >> 11) & 0x000FFFFFFFFFFFFFu);
+        }
+    }
+    return std::bit_cast<double>(bits);
+}
+
+std::uint64_t integer_value(Extended whole) {
+    if (whole.is_zero()) return 0;
+    const Unpacked u = unpack(whole);
+    return u.significand.high >> (63 - u.exponent);
+}
+
+bool is_less(Extended a, Extended b) {
+    if (a.is_nan() || b.is_nan() || is_unsupported(a) || is_unsupported(b)) return false;
+    if (a.is_zero() && b.is_zero()) return false;
+    if (a.is_negative() != b.is_negative()) return a.is_negative();
+    return a.is_negative() ? magnitude_less(b, a) : magnitude_less(a, b);
+}
+
+}  // namespace potencia

@@ -1,0 +1,112 @@
+// Operands for differential tests of the 80-bit arithmetic, aimed at the hard
+// cases: whole-range random patterns, subnormals, short significands (which
+// make exact ties), exponents at the edges of the format and of binary64.
+#pragma once
+
+#include <cstdint>
+
+#include "extended.h"
+
+namespace potencia::testing {
+
+class OperandGenerator {
+public:
+    explicit OperandGenerator(std::uint64_t seed) : state_(seed) {}
+
+    std::uint64_t next() {
+        // splitmix64: small, fast and good enough for test operands.
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+        return z ^ (z >> 31);
+    }
+    std::uint64_t below(std::uint64_t bound) { return next() % bound; }
+    bool coin() { return (next() & 1) != 0; }
+
+    // A significand with the integer bit and a random count of significant bits.
+    std::uint64_t significand() {
+        std::uint64_t sig = next() | 0x8000000000000000u;
+        if (below(3) == 0) {
+            const unsigned low_zeros = static_cast<unsigned>(below(64));
+            sig &= ~((std::uint64_t{1} << low_zeros) - 1);
+            sig |= 0x8000000000000000u;
+        }
+        if (below(16) == 0) sig = 0xFFFFFFFFFFFFFFFFu << below(64) | 0x8000000000000000u;
+        return sig;
+    }
+
+    static Extended make(bool negative, int biased, std::uint64_t sig) {
+        return {static_cast<std::uint16_t>((negative ? 0x8000 : 0) | biased), sig};
+    }
+
+    Extended special() {
+        switch (below(6)) {
+        case 0: return make(coin(), 0, 0);
+        case 1: return make(coin(), 0x7FFF, 0x8000000000000000u);
+        case 2: return make(coin(), 0x7FFF, 0xC000000000000000u | (next() >> 2));
+        case 3: return make(coin(), 0x7FFF, 0x8000000000000000u | ((next() >> 2) | 1));  // signaling
+        case 4: return make(coin(), 0, next() >> (1 + below(63)));                     // subnormal
+        default: return make(coin(), 1, significand());                                 // smallest normals
+        }
+    }
+
+    // Any operand, biased to the interesting regions.
+    Extended operand() {
+        switch (below(8)) {
+        case 0: return special();
+        case 1: return make(coin(), static_cast<int>(1 + below(80)), significand());
+        case 2: return make(coin(), static_cast<int>(0x7FFE - below(80)), significand());
+        case 3: return make(coin(), static_cast<int>(16383 - 1100 + below(2200)), significand());
+        default: return make(coin(), static_cast<int>(1 + below(0x7FFE)), significand());
+        }
+    }
+
+    // A normal operand with about the given biased exponent (any operand when
+    // that is outside the range).
+    Extended with_exponent(int biased) {
+        biased += static_cast<int>(below(5)) - 2;
+        if (biased < 1 || biased > 0x7FFE) return operand();
+        return make(coin(), biased, significand());
+    }
+
+    // A value for narrowing to binary64: near its subnormal range, its
+    // overflow edge, or with a tail that makes a double-rounding tie.
+    Extended for_narrowing() {
+        Extended value = operand();
+        switch (below(4)) {
+        case 0: value.sign_exponent = static_cast<std::uint16_t>((value.sign_exponent & 0x8000) |
+                                                                 (16383 - 1022 - below(70)));
+            break;
+        case 1: value.sign_exponent = static_cast<std::uint16_t>((value.sign_exponent & 0x8000) |
+                                                                 (16383 + 1020 + below(8)));
+            break;
+        case 2: value.significand = (value.significand & ~std::uint64_t{0x7FF}) | 0x400;  // exact tie
+            value.sign_exponent = static_cast<std::uint16_t>((value.sign_exponent & 0x8000) |
+                                                             (16383 - 1100 + below(2200)));
+            break;
+        default: break;
+        }
+        if (value.biased_exponent() != 0 && value.biased_exponent() != 0x7FFF) {
+            value.significand |= 0x8000000000000000u;
+        }
+        return value;
+    }
+
+    // Whole numbers, half-integers and values near them, for frndint.
+    Extended for_rounding() {
+        const int exponent = static_cast<int>(below(70)) - 3;
+        std::uint64_t sig = significand();
+        if (coin() && exponent >= 0 && exponent < 63) {
+            const int fraction_bits = 63 - exponent;
+            sig &= ~((std::uint64_t{1} << fraction_bits) - 1);
+            if (coin()) sig |= std::uint64_t{1} << (fraction_bits - 1);  // exactly one half
+        }
+        if (below(10) == 0) return special();
+        return make(coin(), 16383 + exponent, sig);
+    }
+
+private:
+    std::uint64_t state_;
+};
+
+}  // namespace potencia::testing

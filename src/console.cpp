@@ -1,1 +1,122 @@
+#include "console.h"
 
+#include <cstring>
+#include <optional>
+
+#include "platform.h"
+
+namespace potencia {
+
+OutputStream::OutputStream(ByteSink& sink, std::size_t capacity)
+    : sink_(sink), buffer_(new char[capacity]), capacity_(capacity) {}
+
+void OutputStream::write(const char* data, std::size_t size) {
+    if (failed_) return;
+    while (size > 0) {
+        if (used_ == capacity_) {
+            flush();
+            if (failed_) return;
+        }
+        const std::size_t chunk = size < capacity_ - used_ ? size : capacity_ - used_;
+        std::memcpy(buffer_.get() + used_, data, chunk);
+        used_ += chunk;
+        data += chunk;
+        size -= chunk;
+    }
+    if (write_through_) flush();
+}
+
+void OutputStream::flush() {
+    if (failed_ || used_ == 0) return;
+    if (!sink_.write(buffer_.get(), used_)) failed_ = true;
+    used_ = 0;
+}
+
+OutputStream& operator<<(OutputStream& out, const char* text) {
+    out.write(text, std::strlen(text));
+    return out;
+}
+
+InputStream::InputStream(ByteSource& source, std::size_t capacity)
+    : source_(source), buffer_(new char[capacity]), capacity_(capacity) {}
+
+bool InputStream::begin_read() {
+    if (condition_ != Condition::good) return false;
+    if (tied_ != nullptr) tied_->flush();
+    for (;;) {
+        const int c = peek();
+        if (c == kEnd) {
+            condition_ = Condition::failed_at_end;
+            return false;
+        }
+        if (!is_white_space(c)) return true;
+        advance();
+    }
+}
+
+int InputStream::refill() {
+    if (ended_for_good_) return kEnd;
+    char* const buffer = buffer_.get();
+    for (;;) {
+        const std::size_t count = source_.read(buffer, capacity_);
+        if (count == 0) return kEnd;
+        // Text mode, in place: drop carriage returns, stop for good at byte 26.
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const char c = buffer[i];
+            if (c == '\x1A') {
+                ended_for_good_ = true;
+                break;
+            }
+            if (c != '\r') buffer[kept++] = c;
+        }
+        position_ = 0;
+        end_ = kept;
+        if (kept > 0) return static_cast<unsigned char>(buffer[0]);
+        if (ended_for_good_) return kEnd;
+        // Only carriage returns arrived: ask again rather than report an end.
+    }
+}
+
+namespace {
+
+struct StandardInputSource final : ByteSource {
+    std::size_t read(char* buffer, std::size_t capacity) override { return platform::read_input(buffer, capacity); }
+};
+
+struct StandardOutputSink final : ByteSink {
+    bool write(const char* data, std::size_t size) override { return platform::write_output(data, size); }
+};
+
+constexpr std::size_t kInputBufferSize = 64 * 1024;
+constexpr std::size_t kOutputBufferSize = 4 * 1024;
+
+StandardInputSource input_source;
+StandardOutputSink output_sink;
+std::optional<InputStream> input_stream;
+std::optional<OutputStream> output_stream;
+
+}  // namespace
+
+void set_up_standard_streams() {
+    output_stream.emplace(output_sink, kOutputBufferSize);
+    output_stream->set_write_through(platform::output_is_character_device());
+    input_stream.emplace(input_source, kInputBufferSize);
+    input_stream->tie(&*output_stream);
+}
+
+bool release_standard_streams() {
+    if (!output_stream) return true;
+    output_stream->flush();
+    return !output_stream->failed();
+}
+
+void report_error(const char* message) {
+    platform::write_error(message, std::strlen(message));
+    platform::write_error("\n", 1);
+}
+
+InputStream& standard_input() { return *input_stream; }
+OutputStream& standard_output() { return *output_stream; }
+
+}  // namespace potencia

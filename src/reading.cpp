@@ -1,1 +1,212 @@
+#include "reading.h"
 
+#include "extended.h"
+
+namespace potencia {
+namespace {
+
+constexpr Extended kTen{0x4002, 0xA000000000000000u};
+constexpr Extended kOne{0x3FFF, 0x8000000000000000u};
+// 10^-2466, the nearest 80-bit value: brings very small scales into range.
+constexpr Extended kTenToMinus2466{0x1FFF, 0x8B9DA28954454685u};
+// M, the largest finite 80-bit value (about 1.18973e4932).
+constexpr Extended kLargestExtended{0x7FFE, 0xFFFFFFFFFFFFFFFFu};
+// H, the largest finite binary64 value, 1.7976931348623157e308.
+constexpr Extended kLargestDouble{0x43FE, 0xFFFFFFFFFFFFF800u};
+
+constexpr int kExponentDigitLimit = 49320;  // further exponent digits are ignored
+constexpr std::int64_t kScaleLimit = 493200;
+
+bool is_decimal(int c) { return c >= '0' && c <= '9'; }
+
+int hex_value(int c) {
+    if (is_decimal(c)) return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The mantissa's digits folded into A = r(r(A * 10) + d). While A is a whole
+// number that the current precision holds exactly, a 64-bit integer does the
+// same work without rounding; from then on the 80-bit steps take over.
+class Accumulator {
+public:
+    Accumulator() {
+        const std::uint16_t precision = x87::control_word() & x87::kPrecisionMask;
+        const int bits = precision == x87::kPrecision24 ? 24 : precision == x87::kPrecision53 ? 53 : 64;
+        const std::uint64_t largest_exact = bits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
+        fast_limit_ = (largest_exact - 9) / 10;
+    }
+
+    // False when the fold would leave the 80-bit range: the digit is dropped.
+    bool fold(int digit) {
+        if (in_integer_ && integer_ <= fast_limit_) {
+            integer_ = integer_ * 10 + static_cast<unsigned>(digit);
+            return true;
+        }
+        if (in_integer_) {
+            in_integer_ = false;
+            value_ = extended_from_uint(integer_);
+        }
+        const Extended scaled = multiply(value_, kTen);
+        if (scaled.is_infinity()) return false;
+        value_ = add(scaled, extended_from_uint(static_cast<unsigned>(digit)));
+        return true;
+    }
+
+    [[nodiscard]] Extended value() const { return in_integer_ ? extended_from_uint(integer_) : value_; }
+
+private:
+    std::uint64_t integer_ = 0;
+    std::uint64_t fast_limit_;
+    bool in_integer_ = true;
+    Extended value_{};
+};
+
+// 10^k for k from 1 to 4932 by square-and-multiply from the lowest bit.
+Extended power_of_ten(std::int32_t k) {
+    Extended power = kOne;
+    Extended square = kTen;
+    while (k > 0) {
+        if ((k & 1) != 0) power = multiply(square, power);
+        k /= 2;
+        if (k > 0) square = multiply(square, square);
+    }
+    return power;
+}
+
+// Steps 3 to 6 of the value: A times 10^scale in 80-bit arithmetic.
+Extended scale_mantissa(Extended mantissa, std::int32_t scale) {
+    if (scale <= -4931) {
+        mantissa = multiply(mantissa, kTenToMinus2466);
+        scale += 2466;
+    }
+    if (scale < -4931) return Extended{};
+    // A zero mantissa stays zero however large its scale.
+    if (scale > 4932) return mantissa.is_zero() ? Extended{} : kLargestDouble;
+    if (scale == 0) return mantissa;
+    const Extended power = power_of_ten(scale < 0 ? -scale : scale);
+    if (scale < 0) return divide(mantissa, power);
+    if (is_greater(mantissa, kOne) && is_greater(power, divide(kLargestExtended, mantissa))) return kLargestDouble;
+    return multiply(power, mantissa);
+}
+
+double narrow_clamped(Extended value) {
+    if (is_greater(value, kLargestDouble)) return narrow_to_double(kLargestDouble);
+    if (is_less(value, negate(kLargestDouble))) return narrow_to_double(negate(kLargestDouble));
+    return narrow_to_double(value);
+}
+
+}  // namespace
+
+InputStream& read_real(InputStream& in, double& x) {
+    if (!in.begin_read()) return in;
+    int c = in.peek();
+    bool negative = false;
+    if (c == '+' || c == '-') {
+        negative = c == '-';
+        in.advance();
+        c = in.peek();
+    }
+    Accumulator mantissa;
+    bool dropping = false;      // the accumulator is full: later digits are dropped
+    std::int64_t scale = 0;     // S; no input length can make it wrap
+    bool any_digit = false;
+    for (; is_decimal(c); c = in.peek()) {
+        if (dropping || !mantissa.fold(c - '0')) {
+            dropping = true;
+            ++scale;  // a dropped integer digit still counts for the magnitude
+        }
+        any_digit = true;
+        in.advance();
+    }
+    if (c == '.') {
+        in.advance();
+        for (c = in.peek(); is_decimal(c); c = in.peek()) {
+            if (!dropping && mantissa.fold(c - '0')) {
+                --scale;
+            } else {
+                dropping = true;
+            }
+            any_digit = true;
+            in.advance();
+        }
+    }
+    if (!any_digit) {
+        in.fail_at(c);
+        return in;
+    }
+    if (c == 'e' || c == 'E') {
+        in.advance();
+        c = in.peek();
+        bool exponent_negative = false;
+        if (c == '+' || c == '-') {
+            exponent_negative = c == '-';
+            in.advance();
+            c = in.peek();
+        }
+        if (!is_decimal(c)) {
+            in.fail_at(c);
+            return in;
+        }
+        std::int64_t exponent = 0;
+        for (; is_decimal(c); c = in.peek()) {
+            if (exponent < kExponentDigitLimit) exponent = exponent * 10 + (c - '0');
+            in.advance();
+        }
+        scale += exponent_negative ? -exponent : exponent;
+    }
+    if (scale > kScaleLimit) scale = kScaleLimit;
+    if (scale < -kScaleLimit) scale = -kScaleLimit;
+    Extended value = scale_mantissa(mantissa.value(), static_cast<std::int32_t>(scale));
+    if (negative) value = negate(value);
+    x = narrow_clamped(value);
+    return in;
+}
+
+InputStream& read_whole(InputStream& in, std::int32_t& n) {
+    if (!in.begin_read()) return in;
+    int c = in.peek();
+    bool negative = false;
+    if (c == '+' || c == '-') {
+        negative = c == '-';
+        in.advance();
+        c = in.peek();
+    }
+    std::uint32_t value = 0;  // wraps modulo 2^32, as the rules say
+    if (c != '0') {
+        if (!is_decimal(c)) {
+            in.fail_at(c);
+            return in;
+        }
+        for (; is_decimal(c); c = in.peek()) {
+            value = value * 10 + static_cast<std::uint32_t>(c - '0');
+            in.advance();
+        }
+    } else {
+        in.advance();
+        c = in.peek();
+        if (c == 'x' || c == 'X') {
+            in.advance();
+            c = in.peek();
+            if (hex_value(c) < 0) {
+                in.fail_at(c);
+                return in;
+            }
+            for (; hex_value(c) >= 0; c = in.peek()) {
+                value = value * 16 + static_cast<std::uint32_t>(hex_value(c));
+                in.advance();
+            }
+        } else {
+            for (; c >= '0' && c <= '7'; c = in.peek()) {
+                value = value * 8 + static_cast<std::uint32_t>(c - '0');
+                in.advance();
+            }
+        }
+    }
+    if (negative) value = 0u - value;
+    n = static_cast<std::int32_t>(value);
+    return in;
+}
+
+}  // namespace potencia

@@ -1,1 +1,56 @@
+#include "runtime.h"
 
+#include <exception>
+
+#include "console.h"
+#include "extended.h"
+#include "platform.h"
+
+namespace potencia {
+
+unsigned _control87(unsigned new_value, unsigned mask) {
+    const unsigned word = (x87::control_word() & ~mask) | (new_value & mask);
+    x87::set_control_word(static_cast<std::uint16_t>(word & 0xFFFF));
+    return x87::control_word();
+}
+
+void _fpreset() {
+    x87::set_control_word(x87::kInitialControlWord);
+    _control87(_default87, 0x1FFF);
+}
+
+void exit(int status) {
+    if (!release_standard_streams() && status == 0) {
+        report_error("ERRO: A SAIDA PADRAO NAO ACEITOU A ESCRITA");
+        status = 1;
+    }
+    platform::end_process(status);
+}
+
+void _exit(int status) { platform::end_process(status); }
+
+void abort() {
+    static constexpr char kLineEnd[] = "\r\n";
+    static constexpr char kMessage[] = "Abnormal program termination";
+    platform::write_error(kLineEnd, sizeof kLineEnd - 1);
+    platform::write_error(kMessage, sizeof kMessage - 1);
+    platform::write_error(kLineEnd, sizeof kLineEnd - 1);
+    _exit(3);
+}
+
+void start(int (*program)(), void (*set_up_streams)()) {
+    _fpreset();
+    // The outermost handler: whatever escapes, even from a noexcept path, ends abnormally.
+    std::set_terminate([] { abort(); });
+    int status = 0;
+    try {
+        platform::prepare_process();
+        set_up_streams();
+        status = program();
+    } catch (...) {
+        abort();
+    }
+    exit(status);
+}
+
+}  // namespace potencia

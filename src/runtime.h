@@ -1,0 +1,33 @@
+// What surrounds the dialogue: the floating-point control settings, the
+// order of start-up, the normal end and the abnormal end.
+#pragma once
+
+#include <cstdint>
+
+namespace potencia {
+
+// The control word loaded at start-up: 64-bit precision, rounding to
+// nearest even, denormal, underflow and precision exceptions masked.
+inline constexpr unsigned _default87 = 0x1332;
+
+// Takes the bits set in `mask` from `new_value`; returns the word in force.
+unsigned _control87(unsigned new_value, unsigned mask);
+
+// Re-initialises the unit and loads bits 0 to 12 from _default87.
+void _fpreset();
+
+// The normal end: writes out pending standard output, then ends the process.
+// A status of 0 becomes 1 when standard output refused a write.
+[[noreturn]] void exit(int status);
+
+// Ends the process at once, without writing out pending output.
+[[noreturn]] void _exit(int status);
+
+// The abnormal end: the message on standard error and status 3.
+[[noreturn]] void abort();
+
+// Start-up in its fixed order, then `program`, then exit with its status.
+// `set_up_streams` is the stream set-up; tests replace it to make it fail.
+[[noreturn]] void start(int (*program)(), void (*set_up_streams)());
+
+}  // namespace potencia

@@ -1,0 +1,271 @@
+#include "reading.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <string>
+
+#include "memory_streams.h"
+#include "runtime.h"
+
+namespace potencia {
+namespace {
+
+using Condition = InputStream::Condition;
+using testing::drain;
+using testing::MemorySource;
+
+class ReadingTest : public ::testing::Test {
+protected:
+    void SetUp() override { _fpreset(); }
+};
+
+constexpr std::uint64_t kUnchanged = 0x7FF4DEADBEEF0000u;  // a NaN the reads never produce
+
+struct RealCase {
+    const char* typed;
+    std::uint64_t bits;  // kUnchanged: the read must not store
+    const char* unread;
+    Condition condition;
+};
+
+std::uint64_t bits_of(double v) { return std::bit_cast<std::uint64_t>(v); }
+
+// The typed text followed by a line end, as a console delivers it, except
+// where the case is about the end of input.
+const RealCase kRealCases[] = {
+    {"  12.5e1x\n", bits_of(125), "x\n", Condition::good},
+    {"-.5\n", bits_of(-0.5), "\n", Condition::good},
+    {"5.\n", bits_of(5), "\n", Condition::good},
+    {"+7\n", bits_of(7), "\n", Condition::good},
+    {"007.50\n", bits_of(7.5), "\n", Condition::good},
+    {"-0\n", bits_of(-0.0), "\n", Condition::good},
+    {"2,5\n", bits_of(2), ",5\n", Condition::good},
+    {"1.2.3\n", bits_of(1.2), ".3\n", Condition::good},
+    {"1e5.5\n", bits_of(100000), ".5\n", Condition::good},
+    {"1E+05\n", bits_of(100000), "\n", Condition::good},
+    {"0x10\n", bits_of(0), "x10\n", Condition::good},
+    {"1e400\n", 0x7FEFFFFFFFFFFFFFu, "\n", Condition::good},
+    {"-1e400\n", 0xFFEFFFFFFFFFFFFFu, "\n", Condition::good},
+    {"1e99999999999\n", 0x7FEFFFFFFFFFFFFFu, "\n", Condition::good},
+    {"1e-400\n", bits_of(0), "\n", Condition::good},
+    {"-0.0e-999\n", bits_of(-0.0), "\n", Condition::good},
+    {"2.5e-320\n", 0x00000000000013C4u, "\n", Condition::good},
+    {"0.1\n", 0x3FB999999999999Au, "\n", Condition::good},
+    // Rounded twice: the 64-bit value is a binary64 tie, which goes to even.
+    {".888488\n", 0x3FEC6E7E62DC6E2Au, "\n", Condition::good},
+    {"1e126\n", 0x5A17A2ECC414A040u, "\n", Condition::good},
+    // 10^212 is built from rounded squares.
+    {"58e212\n", 0x6C513A884D94F2C6u, "\n", Condition::good},
+    {"1.7976931348623157e308\n", 0x7FEFFFFFFFFFFFFFu, "\n", Condition::good},
+    {"4.9406564584124654e-324\n", 1u, "\n", Condition::good},
+    // A zero mantissa stays zero at any scale.
+    {"0e5000\n", bits_of(0), "\n", Condition::good},
+    {"-0e99999\n", bits_of(-0.0), "\n", Condition::good},
+    {"42", bits_of(42), "", Condition::good},  // ends at the end of input: still good
+    {"inf\n", kUnchanged, "inf\n", Condition::failed},
+    {".\n", kUnchanged, "\n", Condition::failed},
+    {"-x\n", kUnchanged, "x\n", Condition::failed},
+    {"- 5\n", kUnchanged, " 5\n", Condition::failed},
+    {"5e\n", kUnchanged, "\n", Condition::failed},
+    {"5e+x\n", kUnchanged, "x\n", Condition::failed},
+    {".e5\n", kUnchanged, "e5\n", Condition::failed},
+    {"5e-", kUnchanged, "", Condition::failed_at_end},
+    {"", kUnchanged, "", Condition::failed_at_end},
+    {" \n\t\v\f\r\n", kUnchanged, "", Condition::failed_at_end},
+    {"\xB5", kUnchanged, "\xB5", Condition::failed},
+};
+
+TEST_F(ReadingTest, RealNumberTable) {
+    for (const RealCase& c : kRealCases) {
+        // Whole at once and one byte per request: the result must not depend on the chunks.
+        for (const std::size_t chunk : {std::size_t{4096}, std::size_t{1}}) {
+            MemorySource source(c.typed, chunk);
+            InputStream in(source, 16);
+            double x = std::bit_cast<double>(kUnchanged);
+            read_real(in, x);
+            EXPECT_EQ(bits_of(x), c.bits) << "typed: " << c.typed << " got " << x;
+            EXPECT_EQ(in.condition(), c.condition) << "typed: " << c.typed;
+            EXPECT_EQ(drain(in), c.unread) << "typed: " << c.typed;
+        }
+    }
+}
+
+struct WholeCase {
+    const char* typed;
+    std::int64_t value;  // kNotStored: the read must not store
+    const char* unread;
+    Condition condition;
+};
+constexpr std::int64_t kNotStored = 0x7777777;
+
+const WholeCase kWholeCases[] = {
+    {"42\n", 42, "\n", Condition::good},
+    {"-17\n", -17, "\n", Condition::good},
+    {"+5\n", 5, "\n", Condition::good},
+    {"010\n", 8, "\n", Condition::good},
+    {"0777\n", 511, "\n", Condition::good},
+    {"0x1A\n", 26, "\n", Condition::good},
+    {"0X1a\n", 26, "\n", Condition::good},
+    {"-0x10\n", -16, "\n", Condition::good},
+    {"08\n", 0, "8\n", Condition::good},
+    {"0178\n", 15, "8\n", Condition::good},
+    {"00x10\n", 0, "x10\n", Condition::good},
+    {"2.5\n", 2, ".5\n", Condition::good},
+    {"1e5\n", 1, "e5\n", Condition::good},
+    {"2147483648\n", -2147483648LL, "\n", Condition::good},
+    {"3000000000\n", -1294967296LL, "\n", Condition::good},
+    {"4294967295\n", -1, "\n", Condition::good},
+    {"4294967298\n", 2, "\n", Condition::good},
+    {"-4294967295\n", 1, "\n", Condition::good},
+    {"0xFFFFFFFFF\n", -1, "\n", Condition::good},
+    {"0", 0, "", Condition::good},
+    {"abc\n", kNotStored, "abc\n", Condition::failed},
+    {"- 5\n", kNotStored, " 5\n", Condition::failed},
+    {"0xg\n", kNotStored, "g\n", Condition::failed},
+    {"0x", kNotStored, "", Condition::failed_at_end},
+    {"-", kNotStored, "", Condition::failed_at_end},
+    {"", kNotStored, "", Condition::failed_at_end},
+};
+
+TEST_F(ReadingTest, WholeNumberTable) {
+    for (const WholeCase& c : kWholeCases) {
+        for (const std::size_t chunk : {std::size_t{4096}, std::size_t{1}}) {
+            MemorySource source(c.typed, chunk);
+            InputStream in(source, 16);
+            std::int32_t n = kNotStored;
+            read_whole(in, n);
+            EXPECT_EQ(n, c.value) << "typed: " << c.typed;
+            EXPECT_EQ(in.condition(), c.condition) << "typed: " << c.typed;
+            EXPECT_EQ(drain(in), c.unread) << "typed: " << c.typed;
+        }
+    }
+}
+
+TEST_F(ReadingTest, AcrossReads) {
+    {  // Two numbers on one line: the second read needs no second request.
+        MemorySource source({"2 10\n", "never asked for\n"});
+        InputStream in(source, 64);
+        double x = 0;
+        std::int32_t n = 0;
+        in >> x >> n;
+        EXPECT_EQ(x, 2);
+        EXPECT_EQ(n, 10);
+        EXPECT_EQ(source.requests(), 1);
+    }
+    {  // A comma stops the whole-number read at once; every later read fails without consuming.
+        MemorySource source({"2,5\n"});
+        InputStream in(source, 64);
+        double x = 0;
+        std::int32_t n = 99;
+        in >> x >> n;
+        EXPECT_EQ(x, 2);
+        EXPECT_EQ(n, 99);
+        EXPECT_EQ(in.condition(), Condition::failed);
+        in >> x;
+        EXPECT_EQ(x, 2);
+        EXPECT_EQ(drain(in), ",5\n");
+    }
+    {  // Byte 26 ends the input for good: the next read meets the end without asking again.
+        MemorySource source({"5\x1A\n7\n", "8\n"});
+        InputStream in(source, 64);
+        double x = 0;
+        std::int32_t n = 99;
+        in >> x;
+        EXPECT_EQ(x, 5);
+        EXPECT_TRUE(in.good());
+        in >> n;
+        EXPECT_EQ(n, 99);
+        EXPECT_EQ(in.condition(), Condition::failed_at_end);
+        EXPECT_EQ(source.requests(), 1);
+    }
+    {  // An empty reply ends one request only: a number ending there leaves the stream good,
+       // and the next read asks again.
+        MemorySource source({"3", "", " 4\n"});
+        InputStream in(source, 64);
+        double x = 0;
+        std::int32_t n = 0;
+        in >> x;
+        EXPECT_EQ(x, 3);
+        EXPECT_TRUE(in.good());
+        in >> n;
+        EXPECT_EQ(n, 4);
+    }
+    {  // Carriage returns never reach the reads, even inside a number.
+        MemorySource source({"1\r2\r\n", "\r", "\r\n-3\r\n"});
+        InputStream in(source, 64);
+        double x = 0;
+        std::int32_t n = 0;
+        in >> x >> n;
+        EXPECT_EQ(x, 12);
+        EXPECT_EQ(n, -3);
+    }
+}
+
+// While the digits fit the 64-bit integer, the fast accumulation must give the
+// bits of the 80-bit steps; compare around the switch-over with a long text
+// whose value is known.
+TEST_F(ReadingTest, LongMantissasStayExact) {
+    const struct {
+        std::string typed;
+        double expected;
+    } cases[] = {
+        {"18446744073709551615", 18446744073709551615.0},  // 2^64 - 1: the last exact integer
+        {"18446744073709551616", 18446744073709551616.0},
+        {"123456789012345678901234567890", 1.2345678901234568e29},
+        {"0." + std::string(400, '0') + "1e400", 0.1},
+        {std::string(300, '9'), 1e300},
+        {"1" + std::string(4000, '0') + "e-4000", 1.0},
+    };
+    for (const auto& c : cases) {
+        MemorySource source(c.typed, 7);
+        InputStream in(source, 32);
+        double x = 0;
+        read_real(in, x);
+        EXPECT_EQ(x, c.expected) << c.typed.substr(0, 40);
+    }
+}
+
+TEST_F(ReadingTest, MantissaBeyondTheExtendedRange) {
+    // Digits past the 80-bit range are dropped, integer digits still counting
+    // for the magnitude: the value saturates at H instead of failing.
+    const struct {
+        std::string typed;
+        std::uint64_t bits;
+    } cases[] = {
+        {std::string(6000, '7'), 0x7FEFFFFFFFFFFFFFu},
+        {"-" + std::string(6000, '7'), 0xFFEFFFFFFFFFFFFFu},
+        {"0." + std::string(6000, '0'), bits_of(0)},
+        {"1." + std::string(6000, '3'), bits_of(1.3333333333333333)},
+        {std::string(5000, '9') + "." + std::string(5000, '9') + "e-100000", bits_of(0)},
+    };
+    for (const auto& c : cases) {
+        MemorySource source(c.typed + "\n", 4096);
+        InputStream in(source, 4096);
+        double x = 0;
+        read_real(in, x);
+        EXPECT_EQ(bits_of(x), c.bits) << c.typed.substr(0, 20) << " gives " << x;
+        EXPECT_TRUE(in.good());
+        EXPECT_EQ(drain(in), "\n");
+    }
+}
+
+TEST_F(ReadingTest, DroppedIntegerDigitsCountLikeTheExponent) {
+    // Both texts keep the same leading digits and end with the same scale.
+    auto read = [](const std::string& text) {
+        MemorySource source(text, 4096);
+        InputStream in(source, 4096);
+        double x = 0;
+        read_real(in, x);
+        return bits_of(x);
+    };
+    const std::uint64_t six_thousand = read(std::string(6000, '1') + "e-5950");
+    EXPECT_EQ(six_thousand, read(std::string(7000, '1') + "e-6950"));
+    EXPECT_EQ(six_thousand, read(std::string(6000, '1') + ".111e-5950"));  // dropped fraction digits count for nothing
+    EXPECT_GT(std::bit_cast<double>(six_thousand), 1.11e49);
+    EXPECT_LT(std::bit_cast<double>(six_thousand), 1.12e49);
+}
+
+}  // namespace
+}  // namespace potencia

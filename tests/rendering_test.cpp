@@ -1,0 +1,110 @@
+#include "rendering.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "memory_streams.h"
+#include "runtime.h"
+
+namespace potencia {
+namespace {
+
+std::string text_of(double value) {
+    char text[kMaxRenderedLength];
+    return {text, render(value, text)};
+}
+
+class RenderingTest : public ::testing::Test {
+protected:
+    void SetUp() override { _fpreset(); }
+};
+
+TEST_F(RenderingTest, Table) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.0, "0"},
+        {-0.0, "0"},
+        {1, "1"},
+        {-8, "-8"},
+        {8, "8"},
+        {10.5, "10.5"},
+        {0.125, "0.125"},
+        {0.001, "0.001"},
+        {-1.5, "-1.5"},
+        {100, "100"},
+        {1024, "1024"},
+        {100000, "100000"},
+        {123456, "123456"},
+        {999998.5, "999998"},
+        {999999.25, "999999"},
+        {999999.5, "1e+06"},
+        {1000000, "1e+06"},
+        {1234565, "1.23456e+06"},
+        {1234567, "1.23457e+06"},
+        {1234575, "1.23458e+06"},
+        {1.0 / 3, "0.333333"},
+        {2.0 / 3, "0.666667"},
+        {12345.65, "12345.6"},
+        {0.1, "0.1"},
+        {0.0001, "0.0001"},
+        {0.000123456789, "0.000123457"},
+        {9.999995e-5, "0.0001"},
+        {9.999994e-5, "9.99999e-05"},
+        {0.00001, "1e-05"},
+        {-1.5e-10, "-1.5e-10"},
+        {18446744073709551616.0, "1.84467e+19"},
+        {1e100, "1e+100"},
+        {1e-233, "1e-233"},
+        {0x1p-1074, "4.94066e-324"},
+        {0x1p-1022 - 0x1p-1074, "2.22507e-308"},
+        {0x1p-1022, "2.22507e-308"},
+        {1.7976931348623157e308, "1.79769e+308"},
+        {-1.7976931348623157e308, "-1.79769e+308"},
+        {717.5484124987059, "717.548"},
+        {1e33, "1e+33"},
+        // Extremely close to a midpoint: the digit that the 80-bit scaling gives.
+        {9.310375e112, "9.31038e+112"},
+        {5.870165e253, "5.87016e+253"},
+        {9.120675e-137, "9.12068e-137"},
+        {2.800635e-170, "2.80064e-170"},
+        {7.063935e166, "7.06393e+166"},
+        {std::numeric_limits<double>::infinity(), "+INF"},
+        {-std::numeric_limits<double>::infinity(), "-INF"},
+        {std::bit_cast<double>(std::uint64_t{0x7FF8000000000000u}), "+NAN"},
+        {std::bit_cast<double>(std::uint64_t{0xFFF0000000000001u}), "-NAN"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(text_of(c.value), c.text) << std::hexfloat << c.value;
+    }
+}
+
+// Plain and exponent notation meet at 0.0001 and 1e6, decided on the rounded value.
+TEST_F(RenderingTest, NotationBoundariesAndLayout) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {999999, "999999"},         {0.00012, "0.00012"},     {120000, "120000"},
+        {1.5e-5, "1.5e-05"},        {1.2e7, "1.2e+07"},       {-0.0001, "-0.0001"},
+        {123.456, "123.456"},       {0.00123, "0.00123"},     {1e21, "1e+21"},
+        {-9.87654321e-300, "-9.87654e-300"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(text_of(c.value), c.text) << c.value;
+}
+
+TEST_F(RenderingTest, StreamOperatorWritesTheTextAlone) {
+    testing::MemorySink sink;
+    OutputStream out(sink, 64);
+    out << " A POTENCIA EH:  " << 1024.0;
+    out.flush();
+    EXPECT_EQ(sink.text, " A POTENCIA EH:  1024");
+}
+
+}  // namespace
+}  // namespace potencia

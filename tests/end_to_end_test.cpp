@@ -1,0 +1,212 @@
+// The built program, run for real: through pipes, a file and a terminal.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "child_process.h"
+
+namespace potencia {
+namespace {
+
+using namespace testing;  // NOLINT: the child-process helpers
+
+const std::string kProgram = POTENCIA_PROGRAM;
+const std::string kBase = " DIGITE A BASE DA POTENCIA: ";
+const std::string kExponent = " DIGITE EXPOENTE DA POTENCIA: ";
+const std::string kLabel = " A POTENCIA EH:  ";
+const std::string kInputError = "ENTRADA INVALIDA: ESPERAVA UM NUMERO\n";
+const std::string kOutputError = "ERRO: A SAIDA PADRAO NAO ACEITOU A ESCRITA\n";
+
+class EndToEndTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { signal(SIGPIPE, SIG_IGN); }
+};
+
+int exit_status(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1000 - status; }
+
+TEST_F(EndToEndTest, DialoguesThroughPipes) {
+    const struct {
+        std::string typed;
+        std::string output;
+        std::string error;
+        int status;
+    } cases[] = {
+        {"2 10\n", kBase + kExponent + kLabel + "1024", "", 0},
+        {"2\r\n10\r\n", kBase + kExponent + kLabel + "1024", "", 0},
+        {"2.275\n8\n", kBase + kExponent + kLabel + "717.548", "", 0},
+        {"10\n-1\n-2\n33", kBase + kExponent + kExponent + kExponent + kLabel + "1e+33", "", 0},
+        {"10 400\n", kBase + kExponent + kLabel + "+INF", "", 0},
+        {"0x10 4\n", kBase + kExponent, kInputError, 1},  // base 0; the "x10" left unread is no exponent
+        {"0 0x1A\n", kBase + kExponent + kLabel + "0", "", 0},
+        {"", kBase, kInputError, 1},
+        {"abc\n", kBase, kInputError, 1},
+        {"2,5\n", kBase + kExponent, kInputError, 1},
+        {"2 -1\n", kBase + kExponent + kExponent, kInputError, 1},
+        {"5\x1A\n3\n", kBase + kExponent, kInputError, 1},
+    };
+    for (const auto& c : cases) {
+        const RunResult run = run_with_pipes(kProgram, c.typed);
+        EXPECT_EQ(run.output, c.output) << "typed: " << c.typed;
+        EXPECT_EQ(run.error, c.error) << "typed: " << c.typed;
+        EXPECT_EQ(exit_status(run.status), c.status) << "typed: " << c.typed;
+    }
+}
+
+TEST_F(EndToEndTest, ArgumentsAndEnvironmentChangeNothing) {
+    ChildOptions options;
+    options.arguments = {"*", "-h", "--base=3", "7"};
+    const RunResult run = run_with_pipes(kProgram, "2 10\n", options);
+    EXPECT_EQ(run.output, kBase + kExponent + kLabel + "1024");
+    EXPECT_EQ(exit_status(run.status), 0);
+}
+
+TEST_F(EndToEndTest, EachPromptIsOutBeforeTheProgramWaits) {
+    Pipe in, out;
+    const pid_t pid = spawn(kProgram, {in.read_end, out.write_end, 2});
+    in.close_read();
+    out.close_write();
+    EXPECT_EQ(read_available(out.read_end, kBase.size()), kBase);
+    write_all(in.write_end, "2\n-1\n");
+    EXPECT_EQ(read_available(out.read_end, 2 * kExponent.size()), kExponent + kExponent);
+    write_all(in.write_end, "10\n");
+    in.close_write();
+    EXPECT_EQ(read_all(out.read_end), kLabel + "1024");
+    EXPECT_EQ(exit_status(wait_with_deadline(pid)), 0);
+}
+
+TEST_F(EndToEndTest, OutputToAFile) {
+    char path[] = "/tmp/potencia-e2e-XXXXXX";
+    const int file = mkstemp(path);
+    ASSERT_GE(file, 0);
+    Pipe in;
+    const pid_t pid = spawn(kProgram, {in.read_end, file, 2});
+    in.close_read();
+    write_all(in.write_end, "2\n");
+    // The exponent prompt reaches the file before the program waits for the exponent.
+    std::string seen;
+    for (int i = 0; i < 2000 && seen.size() < kBase.size() + kExponent.size(); ++i) {
+        usleep(5000);
+        seen.assign(4096, '\0');
+        seen.resize(static_cast<std::size_t>(pread(file, seen.data(), seen.size(), 0)));
+    }
+    EXPECT_EQ(seen, kBase + kExponent);
+    write_all(in.write_end, "10\n");
+    in.close_write();
+    EXPECT_EQ(exit_status(wait_with_deadline(pid)), 0);
+    std::string all(4096, '\0');
+    all.resize(static_cast<std::size_t>(pread(file, all.data(), all.size(), 0)));
+    EXPECT_EQ(all, kBase + kExponent + kLabel + "1024");  // 75 characters, then the result, no line break
+    close(file);
+    unlink(path);
+}
+
+TEST_F(EndToEndTest, OnATerminal) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(slave, 0);
+    const pid_t pid = spawn(kProgram, {slave, slave, 2});
+    close(slave);
+    // The terminal echoes what is typed and turns its line feeds into CR LF.
+    EXPECT_EQ(read_available(master, kBase.size()), kBase);
+    write_all(master, "2\n");
+    const std::string after_base = "2\r\n" + kExponent;
+    EXPECT_EQ(read_available(master, after_base.size()), after_base);
+    write_all(master, "-1\n");
+    const std::string after_negative = "-1\r\n" + kExponent;
+    EXPECT_EQ(read_available(master, after_negative.size()), after_negative);
+    write_all(master, "10\n");
+    const std::string result = "10\r\n" + kLabel + "1024";
+    EXPECT_EQ(read_available(master, result.size()), result);
+    EXPECT_EQ(exit_status(wait_with_deadline(pid)), 0);
+    // Nothing follows the result, not even a line break.
+    EXPECT_EQ(read_available(master, 1, std::chrono::milliseconds(100)), "");
+    close(master);
+}
+
+TEST_F(EndToEndTest, AnInterruptAtAPromptEndsTheProcessBySignal) {
+    for (const std::string& typed : {std::string(), std::string("2\n")}) {
+        Pipe in, out, err;
+        const pid_t pid = spawn(kProgram, {in.read_end, out.write_end, err.write_end});
+        in.close_read();
+        out.close_write();
+        err.close_write();
+        write_all(in.write_end, typed);
+        const std::string expected = typed.empty() ? kBase : kBase + kExponent;
+        EXPECT_EQ(read_available(out.read_end, expected.size()), expected);
+        kill(pid, SIGINT);
+        const int status = wait_with_deadline(pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+        EXPECT_EQ(read_all(err.read_end), "");
+    }
+}
+
+TEST_F(EndToEndTest, AnOutputThatRefusesWritesEndsWithStatusOne) {
+    {  // Standard output closed.
+        Pipe in, err;
+        const pid_t pid = spawn(kProgram, {in.read_end, -1, err.write_end});
+        in.close_read();
+        err.close_write();
+        write_all(in.write_end, "2 10\n");
+        in.close_write();
+        EXPECT_EQ(read_all(err.read_end), kOutputError);
+        EXPECT_EQ(exit_status(wait_with_deadline(pid)), 1);
+    }
+    {  // A pipe whose reader has gone: a failed write, not death by signal.
+        Pipe in, out, err;
+        out.close_read();
+        const pid_t pid = spawn(kProgram, {in.read_end, out.write_end, err.write_end});
+        in.close_read();
+        out.close_write();
+        err.close_write();
+        write_all(in.write_end, "2 10\n");
+        in.close_write();
+        EXPECT_EQ(read_all(err.read_end), kOutputError);
+        EXPECT_EQ(exit_status(wait_with_deadline(pid)), 1);
+    }
+    {  // A full device.
+        const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+        if (full >= 0) {
+            Pipe in, err;
+            const pid_t pid = spawn(kProgram, {in.read_end, full, err.write_end});
+            close(full);
+            in.close_read();
+            err.close_write();
+            write_all(in.write_end, "2 10\n");
+            in.close_write();
+            EXPECT_EQ(read_all(err.read_end), kOutputError);
+            EXPECT_EQ(exit_status(wait_with_deadline(pid)), 1);
+        }
+    }
+}
+
+// Under a tight enough address-space limit the program loads but its stream
+// buffers cannot be had: the abnormal end, with nothing on standard output.
+// Tighter limits fail inside the loader, before the program runs, so the
+// test looks for the band where start-up itself fails.
+TEST_F(EndToEndTest, AFailedAllocationAtStartUpEndsAbnormally) {
+    bool seen_abnormal_end = false;
+    for (long limit = 16L << 20; limit >= 256L << 10 && !seen_abnormal_end; limit -= 8L << 10) {
+        ChildOptions options;
+        options.address_space_limit = limit;
+        const RunResult run = run_with_pipes(kProgram, "2 10\n", options);
+        if (exit_status(run.status) == 3) {
+            seen_abnormal_end = true;
+            EXPECT_EQ(run.error, "\r\nAbnormal program termination\r\n");
+            EXPECT_EQ(run.output, "");
+        }
+    }
+    EXPECT_TRUE(seen_abnormal_end);
+}
+
+}  // namespace
+}  // namespace potencia

@@ -1,0 +1,42 @@
+#include "runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+
+#include "extended.h"
+
+namespace potencia {
+namespace {
+
+TEST(RuntimeTest, ResetLoadsTheDefaultControlWord) {
+    x87::set_control_word(0xFFFF);
+    _fpreset();
+    EXPECT_EQ(_control87(0, 0), 0x1332u);
+    EXPECT_EQ(x87::control_word() & x87::kPrecisionMask, x87::kPrecision64);
+    EXPECT_EQ(x87::control_word() & x87::kRoundingMask, x87::kRoundNearest);
+}
+
+TEST(RuntimeTest, ControlTakesOnlyTheMaskedBits) {
+    _fpreset();
+    EXPECT_EQ(_control87(0x0C00, 0x0C00), 0x1F32u);  // rounding toward zero
+    EXPECT_EQ(_control87(0xFFFF, 0x0000), 0x1F32u);
+    EXPECT_EQ(_control87(0x0000, 0x0300), 0x1C32u);  // 24-bit precision
+    _fpreset();
+    EXPECT_EQ(_control87(0, 0), 0x1332u);
+}
+
+int never_runs() { return 0; }
+void fails_to_allocate() { throw std::bad_alloc(); }
+
+TEST(RuntimeDeathTest, AnExceptionAtStartUpEndsAbnormally) {
+    EXPECT_EXIT(start(never_runs, fails_to_allocate), ::testing::ExitedWithCode(3),
+                "^\r\nAbnormal program termination\r\n$");
+}
+
+TEST(RuntimeDeathTest, AbortWritesItsMessageAndEndsWithStatusThree) {
+    EXPECT_EXIT(abort(), ::testing::ExitedWithCode(3), "^\r\nAbnormal program termination\r\n$");
+}
+
+}  // namespace
+}  // namespace potencia

@@ -28,9 +28,9 @@ constexpr Format kBinary64{53, -1022, 1023};
 
 Format extended_format() {
     switch (current_control_word & x87::kPrecisionMask) {
-    case x87::kPrecision24: return {24, 1 - kBias, kBias};
-    case x87::kPrecision53: return {53, 1 - kBias, kBias};
-    default: return {64, 1 - kBias, kBias};  // 64 bits, and the reserved setting 1
+        case x87::kPrecision24: return {24, 1 - kBias, kBias};
+        case x87::kPrecision53: return {53, 1 - kBias, kBias};
+        default: return {64, 1 - kBias, kBias};  // 64 bits, and the reserved setting 1
     }
 }
 
@@ -56,8 +56,7 @@ U128 shift_right_jamming(U128 value, int count) {
     if (count >= 64) {
         const std::uint64_t lost_low = value.low;
         const std::uint64_t lost_high = count == 64 ? 0 : value.high << (128 - count);
-        return {0, (count == 64 ? value.high : value.high >> (count - 64)) |
-                       ((lost_low | lost_high) != 0 ? 1u : 0u)};
+        return {0, (count == 64 ? value.high : value.high >> (count - 64)) | ((lost_low | lost_high) != 0 ? 1u : 0u)};
     }
     const std::uint64_t lost = value.low << (64 - count);
     return {value.high >> count, (value.high << (64 - count)) | (value.low >> count) | (lost != 0 ? 1u : 0u)};
@@ -97,10 +96,10 @@ Rounded round_to_format(Unpacked value, Format format, bool& overflow) {
     const bool odd = (kept & unit) != 0;
     bool increment = false;
     switch (current_control_word & x87::kRoundingMask) {
-    case x87::kRoundNearest: increment = round_bit && (sticky || odd); break;
-    case x87::kRoundDown: increment = value.negative && (round_bit || sticky); break;
-    case x87::kRoundUp: increment = !value.negative && (round_bit || sticky); break;
-    default: break;
+        case x87::kRoundNearest: increment = round_bit && (sticky || odd); break;
+        case x87::kRoundDown: increment = value.negative && (round_bit || sticky); break;
+        case x87::kRoundUp: increment = !value.negative && (round_bit || sticky); break;
+        default: break;
     }
     if (increment) {
         kept += unit;
@@ -112,8 +111,7 @@ Rounded round_to_format(Unpacked value, Format format, bool& overflow) {
     if (exponent > format.max_exponent) {
         overflow = true;
         const std::uint16_t rounding = current_control_word & x87::kRoundingMask;
-        const bool to_infinity = rounding == x87::kRoundNearest ||
-                                 (rounding == x87::kRoundUp && !value.negative) ||
+        const bool to_infinity = rounding == x87::kRoundNearest || (rounding == x87::kRoundUp && !value.negative) ||
                                  (rounding == x87::kRoundDown && value.negative);
         // Infinity is marked by an exponent above the range; otherwise the largest value.
         if (to_infinity) return {value.negative, format.max_exponent + 1, kIntegerBit};
@@ -124,9 +122,7 @@ Rounded round_to_format(Unpacked value, Format format, bool& overflow) {
 
 Extended make_zero(bool negative) { return {static_cast<std::uint16_t>(negative ? 0x8000 : 0), 0}; }
 
-Extended make_infinity(bool negative) {
-    return {static_cast<std::uint16_t>(negative ? 0xFFFF : 0x7FFF), kIntegerBit};
-}
+Extended make_infinity(bool negative) { return {static_cast<std::uint16_t>(negative ? 0xFFFF : 0x7FFF), kIntegerBit}; }
 
 Extended pack_extended(Unpacked value) {
     bool overflow;
@@ -171,8 +167,7 @@ Extended propagate_nan(Extended a, Extended b) {
 }
 
 bool has_special_operand(Extended a, Extended b) {
-    return a.biased_exponent() == 0x7FFF || b.biased_exponent() == 0x7FFF || is_unsupported(a) ||
-           is_unsupported(b);
+    return a.biased_exponent() == 0x7FFF || b.biased_exponent() == 0x7FFF || is_unsupported(a) || is_unsupported(b);
 }
 
 // Orders magnitudes of values that are not NaN.
@@ -181,8 +176,7 @@ bool magnitude_less(Extended a, Extended b) {
     if (a.is_zero() || b.is_infinity()) return true;
     const Unpacked ua = unpack(a);
     const Unpacked ub = unpack(b);
-    return ua.exponent < ub.exponent ||
-           (ua.exponent == ub.exponent && ua.significand.high < ub.significand.high);
+    return ua.exponent < ub.exponent || (ua.exponent == ub.exponent && ua.significand.high < ub.significand.high);
 }
 
 bool rounding_down() { return (current_control_word & x87::kRoundingMask) == x87::kRoundDown; }
@@ -304,8 +298,8 @@ Extended add(Extended a, Extended b) {
     U128 difference{x.high - aligned.high, x.low - aligned.low};
     if (x.low < aligned.low) --difference.high;
     if (difference.high == 0 && difference.low == 0) return make_zero(rounding_down());
-    const int shift = difference.high != 0 ? wide::leading_zeros(difference.high)
-                                           : 64 + wide::leading_zeros(difference.low);
+    const int shift =
+        difference.high != 0 ? wide::leading_zeros(difference.high) : 64 + wide::leading_zeros(difference.low);
     return pack_extended({big.negative, big.exponent - shift, shift_left(difference, shift)});
 }
 
@@ -335,10 +329,10 @@ Extended round_to_integer(Extended a) {
     const bool inexact = round_bit || sticky;
     bool increment = false;
     switch (current_control_word & x87::kRoundingMask) {
-    case x87::kRoundNearest: increment = round_bit && (sticky || (whole & 1) != 0); break;
-    case x87::kRoundDown: increment = negative && inexact; break;
-    case x87::kRoundUp: increment = !negative && inexact; break;
-    default: break;
+        case x87::kRoundNearest: increment = round_bit && (sticky || (whole & 1) != 0); break;
+        case x87::kRoundDown: increment = negative && inexact; break;
+        case x87::kRoundUp: increment = !negative && inexact; break;
+        default: break;
     }
     if (increment) ++whole;
     const Extended magnitude = extended_from_uint(whole);

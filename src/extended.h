@@ -17,9 +17,7 @@ struct Extended {
     [[nodiscard]] bool is_negative() const { return (sign_exponent & 0x8000) != 0; }
     [[nodiscard]] int biased_exponent() const { return sign_exponent & 0x7FFF; }
     [[nodiscard]] bool is_zero() const { return biased_exponent() == 0 && significand == 0; }
-    [[nodiscard]] bool is_infinity() const {
-        return biased_exponent() == 0x7FFF && significand == 0x8000000000000000u;
-    }
+    [[nodiscard]] bool is_infinity() const { return biased_exponent() == 0x7FFF && significand == 0x8000000000000000u; }
     [[nodiscard]] bool is_nan() const { return biased_exponent() == 0x7FFF && !is_infinity(); }
     friend bool operator==(const Extended&, const Extended&) = default;  // same bits
 };
@@ -54,9 +52,7 @@ Extended add(Extended a, Extended b);
 Extended round_to_integer(Extended a);
 double narrow_to_double(Extended a);
 
-inline Extended negate(Extended a) {
-    return {static_cast<std::uint16_t>(a.sign_exponent ^ 0x8000), a.significand};
-}
+inline Extended negate(Extended a) { return {static_cast<std::uint16_t>(a.sign_exponent ^ 0x8000), a.significand}; }
 
 // The integer value of a finite, non-negative whole number below 2^64.
 std::uint64_t integer_value(Extended whole);

@@ -1,9 +1,9 @@
 // The platform layer on POSIX systems.
-#include <cerrno>
-#include <csignal>
-
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 
 #include "platform.h"
 

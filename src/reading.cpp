@@ -109,8 +109,8 @@ InputStream& read_real(InputStream& in, double& x) {
         c = in.peek();
     }
     Accumulator mantissa;
-    bool dropping = false;      // the accumulator is full: later digits are dropped
-    std::int64_t scale = 0;     // S; no input length can make it wrap
+    bool dropping = false;   // the accumulator is full: later digits are dropped
+    std::int64_t scale = 0;  // S; no input length can make it wrap
     bool any_digit = false;
     for (; is_decimal(c); c = in.peek()) {
         if (dropping || !mantissa.fold(c - '0')) {

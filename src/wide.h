@@ -52,9 +52,7 @@ inline std::uint64_t divide(U128 dividend, std::uint64_t divisor, std::uint64_t&
 #if defined(__SIZEOF_INT128__) && (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
     // One divq instead of the library's general 128/128 routine.
     std::uint64_t quotient;
-    __asm__("divq %[d]"
-            : "=a"(quotient), "=d"(remainder)
-            : [d] "r"(divisor), "a"(dividend.low), "d"(dividend.high));
+    __asm__("divq %[d]" : "=a"(quotient), "=d"(remainder) : [d] "r"(divisor), "a"(dividend.low), "d"(dividend.high));
     return quotient;
 #elif defined(__SIZEOF_INT128__)
     const NativeU128 value = (static_cast<NativeU128>(dividend.high) << 64) | dividend.low;

@@ -17,7 +17,7 @@
 namespace potencia::testing {
 
 struct ChildStreams {
-    int input = -1;   // descriptors the child gets as 0, 1 and 2; -1 closes it
+    int input = -1;  // descriptors the child gets as 0, 1 and 2; -1 closes it
     int output = -1;
     int error = -1;
 };
@@ -100,7 +100,8 @@ inline std::string read_available(int fd, std::size_t expected,
     std::string text;
     const auto until = std::chrono::steady_clock::now() + deadline;
     while (text.size() < expected) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         pollfd p{fd, POLLIN, 0};
         if (poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
@@ -130,7 +131,8 @@ struct RunResult {
 };
 
 // Feeds `input` through a pipe and collects both outputs through pipes.
-inline RunResult run_with_pipes(const std::string& program, const std::string& input, const ChildOptions& options = {}) {
+inline RunResult run_with_pipes(const std::string& program, const std::string& input,
+                                const ChildOptions& options = {}) {
     Pipe in, out, err;
     const pid_t pid = spawn(program, {in.read_end, out.write_end, err.write_end}, options);
     in.close_read();

@@ -36,7 +36,8 @@ TEST(ConsoleTest, WriteThroughPassesEveryWriteOnAtOnce) {
     MemorySink sink;
     OutputStream out(sink, 256);
     out.set_write_through(true);
-    out << "a" << "b";
+    out << "a"
+        << "b";
     EXPECT_EQ(sink.text, "ab");
     EXPECT_EQ(sink.writes, 2);
 }
@@ -64,7 +65,10 @@ TEST(ConsoleTest, ARefusedWriteFailsTheStreamAndDropsTheRest) {
 
 TEST(ConsoleTest, TextModeInput) {
     // Carriage returns vanish, byte 26 ends everything, an empty reply ends one request.
-    MemorySource source({"a\r\nb", "", "\r", "c\x1A" "d", "never"});
+    MemorySource source({"a\r\nb", "", "\r",
+                         "c\x1A"
+                         "d",
+                         "never"});
     InputStream in(source, 64);
     std::string seen;
     for (int c = in.peek(); c != InputStream::kEnd; c = in.peek()) {

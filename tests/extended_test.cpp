@@ -28,8 +28,7 @@ protected:
 };
 
 constexpr std::uint16_t kPrecisions[] = {x87::kPrecision24, x87::kPrecision53, x87::kPrecision64};
-constexpr std::uint16_t kRoundings[] = {x87::kRoundNearest, x87::kRoundDown, x87::kRoundUp,
-                                        x87::kRoundTowardZero};
+constexpr std::uint16_t kRoundings[] = {x87::kRoundNearest, x87::kRoundDown, x87::kRoundUp, x87::kRoundTowardZero};
 constexpr std::uint16_t kAllMasked = 0x007F;
 
 Extended e(std::uint16_t sign_exponent, std::uint64_t significand) { return {sign_exponent, significand}; }
@@ -93,9 +92,9 @@ struct Mismatches {
 
 Extended software_binary(x87_hardware::Op op, Extended a, Extended b) {
     switch (op) {
-    case x87_hardware::Op::multiply: return multiply(a, b);
-    case x87_hardware::Op::divide: return divide(a, b);
-    default: return add(a, b);
+        case x87_hardware::Op::multiply: return multiply(a, b);
+        case x87_hardware::Op::divide: return divide(a, b);
+        default: return add(a, b);
     }
 }
 
@@ -104,19 +103,20 @@ Extended software_binary(x87_hardware::Op op, Extended a, Extended b) {
 Extended second_operand(x87_hardware::Op op, OperandGenerator& gen, Extended a) {
     const int ea = a.biased_exponent();
     switch (gen.below(4)) {
-    case 0:  // result exponent near the subnormal range
-        return op == x87_hardware::Op::divide ? gen.with_exponent(ea + 16383) : gen.with_exponent(16383 - ea);
-    case 1:  // result exponent near overflow
-        return op == x87_hardware::Op::divide ? gen.with_exponent(ea + 16383 - 0x7FFE)
-                                              : gen.with_exponent(0x7FFE + 16383 - ea);
-    case 2:
-        if (op == x87_hardware::Op::add) {
-            Extended b = gen.with_exponent(ea - static_cast<int>(gen.below(70)));
-            if (!b.is_zero() && b.biased_exponent() != 0x7FFF) b = a.is_negative() == b.is_negative() ? negate(b) : b;
-            return b;
-        }
-        return gen.operand();
-    default: return gen.operand();
+        case 0:  // result exponent near the subnormal range
+            return op == x87_hardware::Op::divide ? gen.with_exponent(ea + 16383) : gen.with_exponent(16383 - ea);
+        case 1:  // result exponent near overflow
+            return op == x87_hardware::Op::divide ? gen.with_exponent(ea + 16383 - 0x7FFE)
+                                                  : gen.with_exponent(0x7FFE + 16383 - ea);
+        case 2:
+            if (op == x87_hardware::Op::add) {
+                Extended b = gen.with_exponent(ea - static_cast<int>(gen.below(70)));
+                if (!b.is_zero() && b.biased_exponent() != 0x7FFF)
+                    b = a.is_negative() == b.is_negative() ? negate(b) : b;
+                return b;
+            }
+            return gen.operand();
+        default: return gen.operand();
     }
 }
 
@@ -169,7 +169,8 @@ TEST_F(ExtendedTest, RoundToIntegerAndNarrowingAgainstX87) {
                 const std::uint64_t d = gen.next();
                 const Extended soft_wide = extended_from_double(std::bit_cast<double>(d));
                 const Extended hard_wide = x87_hardware::widen_double(d, cw);
-                if (soft_wide != hard_wide) mismatches.report("fld m64", cw, soft_wide, soft_wide, hex(soft_wide), hex(hard_wide));
+                if (soft_wide != hard_wide)
+                    mismatches.report("fld m64", cw, soft_wide, soft_wide, hex(soft_wide), hex(hard_wide));
             }
         }
     }
@@ -181,7 +182,8 @@ TEST_F(ExtendedTest, ComparisonAgainstX87) {
     int mismatches = 0;
     for (int i = 0; i < kCasesPerSetting; ++i) {
         const Extended a = gen.operand();
-        const Extended b = gen.coin() ? gen.operand() : OperandGenerator::make(gen.coin(), a.biased_exponent(), gen.significand());
+        const Extended b =
+            gen.coin() ? gen.operand() : OperandGenerator::make(gen.coin(), a.biased_exponent(), gen.significand());
         const int hard = x87_hardware::compare(a, b);
         const int soft = is_less(a, b) ? -1 : is_greater(a, b) ? 1 : (hard == 2 ? 2 : 0);
         if (soft != hard && ++mismatches <= 10) ADD_FAILURE() << hex(a) << " vs " << hex(b);

@@ -41,23 +41,23 @@ public:
 
     Extended special() {
         switch (below(6)) {
-        case 0: return make(coin(), 0, 0);
-        case 1: return make(coin(), 0x7FFF, 0x8000000000000000u);
-        case 2: return make(coin(), 0x7FFF, 0xC000000000000000u | (next() >> 2));
-        case 3: return make(coin(), 0x7FFF, 0x8000000000000000u | ((next() >> 2) | 1));  // signaling
-        case 4: return make(coin(), 0, next() >> (1 + below(63)));                     // subnormal
-        default: return make(coin(), 1, significand());                                 // smallest normals
+            case 0: return make(coin(), 0, 0);
+            case 1: return make(coin(), 0x7FFF, 0x8000000000000000u);
+            case 2: return make(coin(), 0x7FFF, 0xC000000000000000u | (next() >> 2));
+            case 3: return make(coin(), 0x7FFF, 0x8000000000000000u | ((next() >> 2) | 1));  // signaling
+            case 4: return make(coin(), 0, next() >> (1 + below(63)));                       // subnormal
+            default: return make(coin(), 1, significand());                                  // smallest normals
         }
     }
 
     // Any operand, biased to the interesting regions.
     Extended operand() {
         switch (below(8)) {
-        case 0: return special();
-        case 1: return make(coin(), static_cast<int>(1 + below(80)), significand());
-        case 2: return make(coin(), static_cast<int>(0x7FFE - below(80)), significand());
-        case 3: return make(coin(), static_cast<int>(16383 - 1100 + below(2200)), significand());
-        default: return make(coin(), static_cast<int>(1 + below(0x7FFE)), significand());
+            case 0: return special();
+            case 1: return make(coin(), static_cast<int>(1 + below(80)), significand());
+            case 2: return make(coin(), static_cast<int>(0x7FFE - below(80)), significand());
+            case 3: return make(coin(), static_cast<int>(16383 - 1100 + below(2200)), significand());
+            default: return make(coin(), static_cast<int>(1 + below(0x7FFE)), significand());
         }
     }
 
@@ -74,17 +74,20 @@ public:
     Extended for_narrowing() {
         Extended value = operand();
         switch (below(4)) {
-        case 0: value.sign_exponent = static_cast<std::uint16_t>((value.sign_exponent & 0x8000) |
-                                                                 (16383 - 1022 - below(70)));
-            break;
-        case 1: value.sign_exponent = static_cast<std::uint16_t>((value.sign_exponent & 0x8000) |
-                                                                 (16383 + 1020 + below(8)));
-            break;
-        case 2: value.significand = (value.significand & ~std::uint64_t{0x7FF}) | 0x400;  // exact tie
-            value.sign_exponent = static_cast<std::uint16_t>((value.sign_exponent & 0x8000) |
-                                                             (16383 - 1100 + below(2200)));
-            break;
-        default: break;
+            case 0:
+                value.sign_exponent =
+                    static_cast<std::uint16_t>((value.sign_exponent & 0x8000) | (16383 - 1022 - below(70)));
+                break;
+            case 1:
+                value.sign_exponent =
+                    static_cast<std::uint16_t>((value.sign_exponent & 0x8000) | (16383 + 1020 + below(8)));
+                break;
+            case 2:
+                value.significand = (value.significand & ~std::uint64_t{0x7FF}) | 0x400;  // exact tie
+                value.sign_exponent =
+                    static_cast<std::uint16_t>((value.sign_exponent & 0x8000) | (16383 - 1100 + below(2200)));
+                break;
+            default: break;
         }
         if (value.biased_exponent() != 0 && value.biased_exponent() != 0x7FFF) {
             value.significand |= 0x8000000000000000u;

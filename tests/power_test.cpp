@@ -64,8 +64,8 @@ TEST_F(PowerTest, TwiceRoundedProducts) {
 
 TEST_F(PowerTest, ChainOfSquaresOfTen) {
     // Each power of ten 10^(2^k) is the stored square of the one before.
-    const double squares[] = {10, 100, 1e4, 1e8, 1e16, 1e32, 1.0000000000000002e64, 1.0000000000000003e128,
-                              1.0000000000000005e256};
+    const double squares[] = {
+        10, 100, 1e4, 1e8, 1e16, 1e32, 1.0000000000000002e64, 1.0000000000000003e128, 1.0000000000000005e256};
     for (int k = 0; k < 9; ++k) {
         EXPECT_EQ(raise(10, 1 << k), squares[k]) << "2^" << k;
     }

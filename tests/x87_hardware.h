@@ -39,24 +39,27 @@ inline Extended binary(Op op, Extended a, Extended b, std::uint16_t control_word
     // st(0) = x, st(1) = y; the non-popping forms with %st as destination
     // compute st(0) = st(0) op st(1) unambiguously.
     switch (op) {
-    case Op::multiply:
-        __asm__ volatile("fnstcw %[saved]\n\tfldcw %[cw]\n\tfldt %[y]\n\tfldt %[x]\n\t"
-                         "fmul %%st(1), %%st\n\tfstpt %[r]\n\tfstp %%st(0)\n\tfnclex\n\tfldcw %[saved]"
-                         : [r] "=m"(result), [saved] "=m"(saved)
-                         : [x] "m"(x), [y] "m"(y), [cw] "m"(control_word));
-        break;
-    case Op::divide:
-        __asm__ volatile("fnstcw %[saved]\n\tfldcw %[cw]\n\tfldt %[y]\n\tfldt %[x]\n\t"
-                         "fdiv %%st(1), %%st\n\tfstpt %[r]\n\tfstp %%st(0)\n\tfnclex\n\tfldcw %[saved]"
-                         : [r] "=m"(result), [saved] "=m"(saved)
-                         : [x] "m"(x), [y] "m"(y), [cw] "m"(control_word));
-        break;
-    case Op::add:
-        __asm__ volatile("fnstcw %[saved]\n\tfldcw %[cw]\n\tfldt %[y]\n\tfldt %[x]\n\t"
-                         "fadd %%st(1), %%st\n\tfstpt %[r]\n\tfstp %%st(0)\n\tfnclex\n\tfldcw %[saved]"
-                         : [r] "=m"(result), [saved] "=m"(saved)
-                         : [x] "m"(x), [y] "m"(y), [cw] "m"(control_word));
-        break;
+        case Op::multiply:
+            __asm__ volatile(
+                "fnstcw %[saved]\n\tfldcw %[cw]\n\tfldt %[y]\n\tfldt %[x]\n\t"
+                "fmul %%st(1), %%st\n\tfstpt %[r]\n\tfstp %%st(0)\n\tfnclex\n\tfldcw %[saved]"
+                : [r] "=m"(result), [saved] "=m"(saved)
+                : [x] "m"(x), [y] "m"(y), [cw] "m"(control_word));
+            break;
+        case Op::divide:
+            __asm__ volatile(
+                "fnstcw %[saved]\n\tfldcw %[cw]\n\tfldt %[y]\n\tfldt %[x]\n\t"
+                "fdiv %%st(1), %%st\n\tfstpt %[r]\n\tfstp %%st(0)\n\tfnclex\n\tfldcw %[saved]"
+                : [r] "=m"(result), [saved] "=m"(saved)
+                : [x] "m"(x), [y] "m"(y), [cw] "m"(control_word));
+            break;
+        case Op::add:
+            __asm__ volatile(
+                "fnstcw %[saved]\n\tfldcw %[cw]\n\tfldt %[y]\n\tfldt %[x]\n\t"
+                "fadd %%st(1), %%st\n\tfstpt %[r]\n\tfstp %%st(0)\n\tfnclex\n\tfldcw %[saved]"
+                : [r] "=m"(result), [saved] "=m"(saved)
+                : [x] "m"(x), [y] "m"(y), [cw] "m"(control_word));
+            break;
     }
     return from_long_double(result);
 }

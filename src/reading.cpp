@@ -91,6 +91,15 @@ Extended scale_mantissa(Extended mantissa, std::int32_t scale) {
     return multiply(power, mantissa);
 }
 
+// An optional "+" or "-" at c; true for "-". Leaves c at the next character.
+bool consume_sign(InputStream& in, int& c) {
+    if (c != '+' && c != '-') return false;
+    const bool negative = c == '-';
+    in.advance();
+    c = in.peek();
+    return negative;
+}
+
 double narrow_clamped(Extended value) {
     if (is_greater(value, kLargestDouble)) return narrow_to_double(kLargestDouble);
     if (is_less(value, negate(kLargestDouble))) return narrow_to_double(negate(kLargestDouble));
@@ -102,12 +111,7 @@ double narrow_clamped(Extended value) {
 InputStream& read_real(InputStream& in, double& x) {
     if (!in.begin_read()) return in;
     int c = in.peek();
-    bool negative = false;
-    if (c == '+' || c == '-') {
-        negative = c == '-';
-        in.advance();
-        c = in.peek();
-    }
+    const bool negative = consume_sign(in, c);
     Accumulator mantissa;
     bool dropping = false;   // the accumulator is full: later digits are dropped
     std::int64_t scale = 0;  // S; no input length can make it wrap
@@ -139,12 +143,7 @@ InputStream& read_real(InputStream& in, double& x) {
     if (c == 'e' || c == 'E') {
         in.advance();
         c = in.peek();
-        bool exponent_negative = false;
-        if (c == '+' || c == '-') {
-            exponent_negative = c == '-';
-            in.advance();
-            c = in.peek();
-        }
+        const bool exponent_negative = consume_sign(in, c);
         if (!is_decimal(c)) {
             in.fail_at(c);
             return in;
@@ -167,12 +166,7 @@ InputStream& read_real(InputStream& in, double& x) {
 InputStream& read_whole(InputStream& in, std::int32_t& n) {
     if (!in.begin_read()) return in;
     int c = in.peek();
-    bool negative = false;
-    if (c == '+' || c == '-') {
-        negative = c == '-';
-        in.advance();
-        c = in.peek();
-    }
+    const bool negative = consume_sign(in, c);
     std::uint32_t value = 0;  // wraps modulo 2^32, as the rules say
     if (c != '0') {
         if (!is_decimal(c)) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 
 #include "child_process.h"
 
@@ -149,42 +150,32 @@ TEST_F(EndToEndTest, AnInterruptAtAPromptEndsTheProcessBySignal) {
     }
 }
 
+// Runs a whole dialogue with `output` as standard output (-1: closed) and
+// returns what standard error got and the exit status.
+std::pair<std::string, int> run_with_output(int output) {
+    Pipe in, err;
+    const pid_t pid = spawn(kProgram, {in.read_end, output, err.write_end});
+    in.close_read();
+    err.close_write();
+    write_all(in.write_end, "2 10\n");
+    in.close_write();
+    std::string error = read_all(err.read_end);
+    return {error, exit_status(wait_with_deadline(pid))};
+}
+
 TEST_F(EndToEndTest, AnOutputThatRefusesWritesEndsWithStatusOne) {
-    {  // Standard output closed.
-        Pipe in, err;
-        const pid_t pid = spawn(kProgram, {in.read_end, -1, err.write_end});
-        in.close_read();
-        err.close_write();
-        write_all(in.write_end, "2 10\n");
-        in.close_write();
-        EXPECT_EQ(read_all(err.read_end), kOutputError);
-        EXPECT_EQ(exit_status(wait_with_deadline(pid)), 1);
-    }
-    {  // A pipe whose reader has gone: a failed write, not death by signal.
-        Pipe in, out, err;
+    const std::pair<std::string, int> refused{kOutputError, 1};
+    EXPECT_EQ(run_with_output(-1), refused);  // standard output closed
+    {
+        // A pipe whose reader has gone: a failed write, not death by signal.
+        Pipe out;
         out.close_read();
-        const pid_t pid = spawn(kProgram, {in.read_end, out.write_end, err.write_end});
-        in.close_read();
-        out.close_write();
-        err.close_write();
-        write_all(in.write_end, "2 10\n");
-        in.close_write();
-        EXPECT_EQ(read_all(err.read_end), kOutputError);
-        EXPECT_EQ(exit_status(wait_with_deadline(pid)), 1);
+        EXPECT_EQ(run_with_output(out.write_end), refused);
     }
-    {  // A full device.
-        const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
-        if (full >= 0) {
-            Pipe in, err;
-            const pid_t pid = spawn(kProgram, {in.read_end, full, err.write_end});
-            close(full);
-            in.close_read();
-            err.close_write();
-            write_all(in.write_end, "2 10\n");
-            in.close_write();
-            EXPECT_EQ(read_all(err.read_end), kOutputError);
-            EXPECT_EQ(exit_status(wait_with_deadline(pid)), 1);
-        }
+    const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (full >= 0) {
+        EXPECT_EQ(run_with_output(full), refused);
+        close(full);
     }
 }
 

@@ -40,6 +40,7 @@ TEST_F(PowerTest, TwiceRoundedProducts) {
         {0, 0, 1},
         {-1, 0, 1},
         {3, 1, 3},
+        {-3, 2, 9},
         {0x1p600, 1, 0x1p600},  // its square leaves the range, unread
         {-2, 3, -8},
         {-2, 4, 16},

@@ -15,7 +15,8 @@ constexpr std::uint64_t kQuietBit = 0x4000000000000000u;
 // The x87's default NaN for an invalid operation ("real indefinite").
 constexpr Extended kIndefinite{0xFFFF, 0xC000000000000000u};
 
-std::uint16_t current_control_word = x87::kInitialControlWord;
+// Like the unit's own control word, each thread has one.
+thread_local std::uint16_t current_control_word = x87::kInitialControlWord;
 
 // A target of rounding: significand bits and the unbiased exponent range.
 struct Format {
@@ -371,8 +372,12 @@ std::uint64_t integer_value(Extended whole) {
     return u.significand.high >> (63 - u.exponent);
 }
 
+bool is_unordered(Extended a, Extended b) {
+    return a.is_nan() || b.is_nan() || is_unsupported(a) || is_unsupported(b);
+}
+
 bool is_less(Extended a, Extended b) {
-    if (a.is_nan() || b.is_nan() || is_unsupported(a) || is_unsupported(b)) return false;
+    if (is_unordered(a, b)) return false;
     if (a.is_zero() && b.is_zero()) return false;
     if (a.is_negative() != b.is_negative()) return a.is_negative();
     return a.is_negative() ? magnitude_less(b, a) : magnitude_less(a, b);

@@ -60,5 +60,6 @@ std::uint64_t integer_value(Extended whole);
 // Numeric comparisons; a NaN compares unordered, so both give false.
 bool is_less(Extended a, Extended b);
 inline bool is_greater(Extended a, Extended b) { return is_less(b, a); }
+bool is_unordered(Extended a, Extended b);
 
 }  // namespace potencia

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "extended.h"
 
@@ -106,6 +107,31 @@ public:
         }
         if (below(10) == 0) return special();
         return make(coin(), 16383 + exponent, sig);
+    }
+
+    // An odd integer of exactly `bits` bits, placed at the top of a significand.
+    std::uint64_t odd_top(int bits) {
+        std::uint64_t value = (next() >> (64 - bits)) | (std::uint64_t{1} << (bits - 1)) | 1;
+        return value << (64 - bits);
+    }
+
+    // Two factors whose exact product has `precision` + 1 significant bits
+    // ending in a one (or one fewer): a tie, or nearly, at that precision.
+    std::pair<Extended, Extended> product_tie(int precision) {
+        const int first_bits = 1 + static_cast<int>(below(static_cast<std::uint64_t>(precision)));
+        const int second_bits = precision + 1 - first_bits;
+        const int biased = 16383 - 200 + static_cast<int>(below(400));
+        return {make(coin(), biased, odd_top(first_bits)), make(coin(), biased, odd_top(second_bits))};
+    }
+
+    // Two addends whose exact sum falls halfway between values of `precision` bits.
+    std::pair<Extended, Extended> sum_tie(int precision) {
+        const int biased = 16383 - 200 + static_cast<int>(below(400));
+        const Extended big = make(coin(), biased, significand() | 1);
+        // Half a unit in the last place of `big` at this precision, with either sign.
+        const int half_ulp_exponent = biased - precision;
+        const std::uint64_t sig = below(2) == 0 ? 0x8000000000000000u : odd_top(1 + static_cast<int>(below(8)));
+        return {big, make(coin(), half_ulp_exponent, sig)};
     }
 
 private:

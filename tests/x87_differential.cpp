@@ -1,0 +1,148 @@
+#include "x87_differential.h"
+
+#include <bit>
+#include <cinttypes>
+#include <cstdio>
+
+#include "extended.h"
+#include "operand_generator.h"
+#include "x87_hardware.h"
+
+namespace potencia::testing {
+namespace {
+
+constexpr std::uint16_t kAllMasked = 0x007F;
+constexpr std::uint16_t kPrecisions[] = {x87::kPrecision24, x87::kPrecision53, x87::kPrecision64};
+constexpr std::uint16_t kRoundings[] = {x87::kRoundNearest, x87::kRoundDown, x87::kRoundUp, x87::kRoundTowardZero};
+
+int precision_bits(std::uint16_t precision) {
+    return precision == x87::kPrecision24 ? 24 : precision == x87::kPrecision53 ? 53 : 64;
+}
+
+std::string hex(Extended v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04X:%016" PRIX64, v.sign_exponent, v.significand);
+    return text;
+}
+
+std::string hex64(std::uint64_t v) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%016" PRIX64, v);
+    return text;
+}
+
+// A second operand that puts the result near the bottom or the top of the
+// range, makes an exact tie, or cancels in an addition; otherwise any operand.
+std::pair<Extended, Extended> binary_operands(Operation op, OperandGenerator& gen, int precision) {
+    const Extended a = gen.operand();
+    const int ea = a.biased_exponent();
+    switch (gen.below(6)) {
+    case 0:  // result exponent near the subnormal range
+        return {a, op == Operation::divide ? gen.with_exponent(ea + 16383) : gen.with_exponent(16383 - ea)};
+    case 1:  // result exponent near overflow
+        return {a, op == Operation::divide ? gen.with_exponent(ea + 16383 - 0x7FFE)
+                                           : gen.with_exponent(0x7FFE + 16383 - ea)};
+    case 2:
+        if (op == Operation::add) {
+            Extended b = gen.with_exponent(ea - static_cast<int>(gen.below(70)));
+            if (!b.is_zero() && b.biased_exponent() != 0x7FFF && a.is_negative() == b.is_negative()) b = negate(b);
+            return {a, b};
+        }
+        return {a, gen.operand()};
+    case 3:
+        if (op == Operation::add) return gen.sum_tie(precision);
+        if (op == Operation::multiply) return gen.product_tie(precision);
+        return {a, gen.operand()};
+    default: return {a, gen.operand()};
+    }
+}
+
+}  // namespace
+
+const char* operation_name(Operation operation) {
+    switch (operation) {
+    case Operation::multiply: return "multiply";
+    case Operation::divide: return "divide";
+    case Operation::add: return "add";
+    case Operation::round_to_integer: return "round_to_integer";
+    case Operation::narrow: return "narrow_to_double";
+    case Operation::widen: return "extended_from_double";
+    default: return "compare";
+    }
+}
+
+DifferentialTotals run_x87_differential(Operation op, std::uint64_t cases_per_setting, std::uint64_t seed,
+                                        const std::function<void(const std::string&)>& report) {
+    DifferentialTotals totals;
+    OperandGenerator gen(seed * 0x100 + static_cast<std::uint64_t>(op));
+    const std::uint16_t saved = x87::control_word();
+    for (const std::uint16_t precision : kPrecisions) {
+        for (const std::uint16_t rounding : kRoundings) {
+            const std::uint16_t cw = kAllMasked | precision | rounding;
+            x87::set_control_word(cw);
+            const std::string setting = std::string(operation_name(op)) + " cw=" + hex64(cw).substr(12);
+            for (std::uint64_t i = 0; i < cases_per_setting; ++i) {
+                ++totals.cases;
+                std::string mismatch;
+                switch (op) {
+                case Operation::multiply:
+                case Operation::divide:
+                case Operation::add: {
+                    const auto [a, b] = binary_operands(op, gen, precision_bits(precision));
+                    const auto hardware_op = op == Operation::multiply ? x87_hardware::Op::multiply
+                                             : op == Operation::divide ? x87_hardware::Op::divide
+                                                                       : x87_hardware::Op::add;
+                    const Extended soft = op == Operation::multiply ? multiply(a, b)
+                                          : op == Operation::divide ? divide(a, b)
+                                                                    : add(a, b);
+                    const Extended hard = x87_hardware::binary(hardware_op, a, b, cw);
+                    if (soft != hard) mismatch = hex(a) + " " + hex(b) + " software " + hex(soft) + " x87 " + hex(hard);
+                    break;
+                }
+                case Operation::round_to_integer: {
+                    const Extended a = gen.for_rounding();
+                    const Extended soft = potencia::round_to_integer(a);
+                    const Extended hard = x87_hardware::round_to_integer(a, cw);
+                    if (soft != hard) mismatch = hex(a) + " software " + hex(soft) + " x87 " + hex(hard);
+                    break;
+                }
+                case Operation::narrow: {
+                    const Extended a = gen.for_narrowing();
+                    const std::uint64_t soft = std::bit_cast<std::uint64_t>(narrow_to_double(a));
+                    const std::uint64_t hard = x87_hardware::narrow_to_double_bits(a, cw);
+                    if (soft != hard) mismatch = hex(a) + " software " + hex64(soft) + " x87 " + hex64(hard);
+                    break;
+                }
+                case Operation::widen: {
+                    const std::uint64_t bits = gen.below(4) == 0 ? gen.next() >> gen.below(64) : gen.next();
+                    const Extended soft = extended_from_double(std::bit_cast<double>(bits));
+                    const Extended hard = x87_hardware::widen_double(bits, cw);
+                    if (soft != hard) mismatch = hex64(bits) + " software " + hex(soft) + " x87 " + hex(hard);
+                    break;
+                }
+                case Operation::compare: {
+                    const Extended a = gen.operand();
+                    const Extended b = gen.coin() ? gen.operand()
+                                                  : OperandGenerator::make(gen.coin(), a.biased_exponent(),
+                                                                           gen.coin() ? a.significand : gen.significand());
+                    const int hard = x87_hardware::compare(a, b);
+                    const int soft = is_unordered(a, b) ? 2 : is_less(a, b) ? -1 : is_greater(a, b) ? 1 : 0;
+                    if (soft != hard) {
+                        mismatch = hex(a) + " " + hex(b) + " software " + std::to_string(soft) + " x87 " +
+                                   std::to_string(hard);
+                    }
+                    break;
+                }
+                }
+                if (!mismatch.empty()) {
+                    ++totals.mismatches;
+                    report(setting + " " + mismatch);
+                }
+            }
+        }
+    }
+    x87::set_control_word(saved);
+    return totals;
+}
+
+}  // namespace potencia::testing

@@ -1,0 +1,42 @@
+// The long differential run of the software 80-bit unit against the x87:
+//   potencia_x87_long_run [total-cases] [seed]
+// spreads the cases over every operation and control setting, one thread per
+// operation, prints each mismatch with its operands in hex, then the totals.
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "x87_differential.h"
+
+int main(int argc, char** argv) {
+    using namespace potencia::testing;
+    const std::uint64_t total = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000000u;
+    const std::uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 2;
+    constexpr std::uint64_t kSettings = 12;
+    constexpr std::uint64_t kOperations = std::size(kAllOperations);
+    const std::uint64_t per_setting = (total + kOperations * kSettings - 1) / (kOperations * kSettings);
+
+    std::mutex print;
+    std::atomic<std::uint64_t> cases{0}, mismatches{0};
+    std::vector<std::thread> workers;
+    for (const Operation op : kAllOperations) {
+        workers.emplace_back([&, op] {
+            const DifferentialTotals totals = run_x87_differential(op, per_setting, seed, [&](const std::string& line) {
+                const std::lock_guard<std::mutex> lock(print);
+                std::printf("MISMATCH %s\n", line.c_str());
+            });
+            cases += totals.cases;
+            mismatches += totals.mismatches;
+            const std::lock_guard<std::mutex> lock(print);
+            std::printf("%s: %llu cases, %llu mismatches\n", operation_name(op),
+                        static_cast<unsigned long long>(totals.cases), static_cast<unsigned long long>(totals.mismatches));
+        });
+    }
+    for (std::thread& worker : workers) worker.join();
+    std::printf("%llu passed, %llu failed\n", static_cast<unsigned long long>(cases - mismatches),
+                static_cast<unsigned long long>(mismatches.load()));
+    return mismatches == 0 ? 0 : 1;
+}

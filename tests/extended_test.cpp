@@ -13,7 +13,6 @@
 namespace potencia {
 namespace {
 
-
 // Restores the software control word after each test.
 class ExtendedTest : public ::testing::Test {
 protected:

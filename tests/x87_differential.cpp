@@ -37,23 +37,23 @@ std::pair<Extended, Extended> binary_operands(Operation op, OperandGenerator& ge
     const Extended a = gen.operand();
     const int ea = a.biased_exponent();
     switch (gen.below(6)) {
-    case 0:  // result exponent near the subnormal range
-        return {a, op == Operation::divide ? gen.with_exponent(ea + 16383) : gen.with_exponent(16383 - ea)};
-    case 1:  // result exponent near overflow
-        return {a, op == Operation::divide ? gen.with_exponent(ea + 16383 - 0x7FFE)
-                                           : gen.with_exponent(0x7FFE + 16383 - ea)};
-    case 2:
-        if (op == Operation::add) {
-            Extended b = gen.with_exponent(ea - static_cast<int>(gen.below(70)));
-            if (!b.is_zero() && b.biased_exponent() != 0x7FFF && a.is_negative() == b.is_negative()) b = negate(b);
-            return {a, b};
-        }
-        return {a, gen.operand()};
-    case 3:
-        if (op == Operation::add) return gen.sum_tie(precision);
-        if (op == Operation::multiply) return gen.product_tie(precision);
-        return {a, gen.operand()};
-    default: return {a, gen.operand()};
+        case 0:  // result exponent near the subnormal range
+            return {a, op == Operation::divide ? gen.with_exponent(ea + 16383) : gen.with_exponent(16383 - ea)};
+        case 1:  // result exponent near overflow
+            return {a, op == Operation::divide ? gen.with_exponent(ea + 16383 - 0x7FFE)
+                                               : gen.with_exponent(0x7FFE + 16383 - ea)};
+        case 2:
+            if (op == Operation::add) {
+                Extended b = gen.with_exponent(ea - static_cast<int>(gen.below(70)));
+                if (!b.is_zero() && b.biased_exponent() != 0x7FFF && a.is_negative() == b.is_negative()) b = negate(b);
+                return {a, b};
+            }
+            return {a, gen.operand()};
+        case 3:
+            if (op == Operation::add) return gen.sum_tie(precision);
+            if (op == Operation::multiply) return gen.product_tie(precision);
+            return {a, gen.operand()};
+        default: return {a, gen.operand()};
     }
 }
 
@@ -61,13 +61,13 @@ std::pair<Extended, Extended> binary_operands(Operation op, OperandGenerator& ge
 
 const char* operation_name(Operation operation) {
     switch (operation) {
-    case Operation::multiply: return "multiply";
-    case Operation::divide: return "divide";
-    case Operation::add: return "add";
-    case Operation::round_to_integer: return "round_to_integer";
-    case Operation::narrow: return "narrow_to_double";
-    case Operation::widen: return "extended_from_double";
-    default: return "compare";
+        case Operation::multiply: return "multiply";
+        case Operation::divide: return "divide";
+        case Operation::add: return "add";
+        case Operation::round_to_integer: return "round_to_integer";
+        case Operation::narrow: return "narrow_to_double";
+        case Operation::widen: return "extended_from_double";
+        default: return "compare";
     }
 }
 
@@ -85,54 +85,56 @@ DifferentialTotals run_x87_differential(Operation op, std::uint64_t cases_per_se
                 ++totals.cases;
                 std::string mismatch;
                 switch (op) {
-                case Operation::multiply:
-                case Operation::divide:
-                case Operation::add: {
-                    const auto [a, b] = binary_operands(op, gen, precision_bits(precision));
-                    const auto hardware_op = op == Operation::multiply ? x87_hardware::Op::multiply
-                                             : op == Operation::divide ? x87_hardware::Op::divide
-                                                                       : x87_hardware::Op::add;
-                    const Extended soft = op == Operation::multiply ? multiply(a, b)
-                                          : op == Operation::divide ? divide(a, b)
-                                                                    : add(a, b);
-                    const Extended hard = x87_hardware::binary(hardware_op, a, b, cw);
-                    if (soft != hard) mismatch = hex(a) + " " + hex(b) + " software " + hex(soft) + " x87 " + hex(hard);
-                    break;
-                }
-                case Operation::round_to_integer: {
-                    const Extended a = gen.for_rounding();
-                    const Extended soft = potencia::round_to_integer(a);
-                    const Extended hard = x87_hardware::round_to_integer(a, cw);
-                    if (soft != hard) mismatch = hex(a) + " software " + hex(soft) + " x87 " + hex(hard);
-                    break;
-                }
-                case Operation::narrow: {
-                    const Extended a = gen.for_narrowing();
-                    const std::uint64_t soft = std::bit_cast<std::uint64_t>(narrow_to_double(a));
-                    const std::uint64_t hard = x87_hardware::narrow_to_double_bits(a, cw);
-                    if (soft != hard) mismatch = hex(a) + " software " + hex64(soft) + " x87 " + hex64(hard);
-                    break;
-                }
-                case Operation::widen: {
-                    const std::uint64_t bits = gen.below(4) == 0 ? gen.next() >> gen.below(64) : gen.next();
-                    const Extended soft = extended_from_double(std::bit_cast<double>(bits));
-                    const Extended hard = x87_hardware::widen_double(bits, cw);
-                    if (soft != hard) mismatch = hex64(bits) + " software " + hex(soft) + " x87 " + hex(hard);
-                    break;
-                }
-                case Operation::compare: {
-                    const Extended a = gen.operand();
-                    const Extended b = gen.coin() ? gen.operand()
-                                                  : OperandGenerator::make(gen.coin(), a.biased_exponent(),
-                                                                           gen.coin() ? a.significand : gen.significand());
-                    const int hard = x87_hardware::compare(a, b);
-                    const int soft = is_unordered(a, b) ? 2 : is_less(a, b) ? -1 : is_greater(a, b) ? 1 : 0;
-                    if (soft != hard) {
-                        mismatch = hex(a) + " " + hex(b) + " software " + std::to_string(soft) + " x87 " +
-                                   std::to_string(hard);
+                    case Operation::multiply:
+                    case Operation::divide:
+                    case Operation::add: {
+                        const auto [a, b] = binary_operands(op, gen, precision_bits(precision));
+                        const auto hardware_op = op == Operation::multiply ? x87_hardware::Op::multiply
+                                                 : op == Operation::divide ? x87_hardware::Op::divide
+                                                                           : x87_hardware::Op::add;
+                        const Extended soft = op == Operation::multiply ? multiply(a, b)
+                                              : op == Operation::divide ? divide(a, b)
+                                                                        : add(a, b);
+                        const Extended hard = x87_hardware::binary(hardware_op, a, b, cw);
+                        if (soft != hard)
+                            mismatch = hex(a) + " " + hex(b) + " software " + hex(soft) + " x87 " + hex(hard);
+                        break;
                     }
-                    break;
-                }
+                    case Operation::round_to_integer: {
+                        const Extended a = gen.for_rounding();
+                        const Extended soft = potencia::round_to_integer(a);
+                        const Extended hard = x87_hardware::round_to_integer(a, cw);
+                        if (soft != hard) mismatch = hex(a) + " software " + hex(soft) + " x87 " + hex(hard);
+                        break;
+                    }
+                    case Operation::narrow: {
+                        const Extended a = gen.for_narrowing();
+                        const std::uint64_t soft = std::bit_cast<std::uint64_t>(narrow_to_double(a));
+                        const std::uint64_t hard = x87_hardware::narrow_to_double_bits(a, cw);
+                        if (soft != hard) mismatch = hex(a) + " software " + hex64(soft) + " x87 " + hex64(hard);
+                        break;
+                    }
+                    case Operation::widen: {
+                        const std::uint64_t bits = gen.below(4) == 0 ? gen.next() >> gen.below(64) : gen.next();
+                        const Extended soft = extended_from_double(std::bit_cast<double>(bits));
+                        const Extended hard = x87_hardware::widen_double(bits, cw);
+                        if (soft != hard) mismatch = hex64(bits) + " software " + hex(soft) + " x87 " + hex(hard);
+                        break;
+                    }
+                    case Operation::compare: {
+                        const Extended a = gen.operand();
+                        const Extended b = gen.coin()
+                                               ? gen.operand()
+                                               : OperandGenerator::make(gen.coin(), a.biased_exponent(),
+                                                                        gen.coin() ? a.significand : gen.significand());
+                        const int hard = x87_hardware::compare(a, b);
+                        const int soft = is_unordered(a, b) ? 2 : is_less(a, b) ? -1 : is_greater(a, b) ? 1 : 0;
+                        if (soft != hard) {
+                            mismatch = hex(a) + " " + hex(b) + " software " + std::to_string(soft) + " x87 " +
+                                       std::to_string(hard);
+                        }
+                        break;
+                    }
                 }
                 if (!mismatch.empty()) {
                     ++totals.mismatches;

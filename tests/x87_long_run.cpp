@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
             mismatches += totals.mismatches;
             const std::lock_guard<std::mutex> lock(print);
             std::printf("%s: %llu cases, %llu mismatches\n", operation_name(op),
-                        static_cast<unsigned long long>(totals.cases), static_cast<unsigned long long>(totals.mismatches));
+                        static_cast<unsigned long long>(totals.cases),
+                        static_cast<unsigned long long>(totals.mismatches));
         });
     }
     for (std::thread& worker : workers) worker.join();

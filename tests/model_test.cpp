@@ -1,0 +1,185 @@
+// The program's reads, power loop and rendering against the long double
+// reference, over millions of generated inputs. x86 hosts only.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "memory_streams.h"
+#include "operand_generator.h"
+#include "power.h"
+#include "reading.h"
+#include "reference_model.h"
+#include "rendering.h"
+#include "runtime.h"
+
+namespace potencia {
+namespace {
+
+using testing::OperandGenerator;
+
+#if defined(POTENCIA_SANITIZED)
+constexpr int kScale = 10;  // instrumented builds run a tenth of the cases
+#else
+constexpr int kScale = 1;
+#endif
+
+std::uint64_t bits_of(double v) { return std::bit_cast<std::uint64_t>(v); }
+
+// Texts of every shape the real-number read meets, well formed or not.
+class TextGenerator {
+public:
+    explicit TextGenerator(std::uint64_t seed) : gen_(seed) {}
+
+    std::string text() {
+        // A long mantissa with a scale at or below -4931 whose value still
+        // lands in the binary64 range: the path through 10^-2466.
+        if (gen_.below(400) == 0) {
+            const std::size_t length = 4600 + gen_.below(330);
+            const long shift = static_cast<long>(length) + static_cast<long>(gen_.below(630)) - 300;
+            return digits(length) + "e-" + std::to_string(shift);
+        }
+        std::string s;
+        static const char kBlanks[] = " \t\n\v\f";
+        for (std::uint64_t i = gen_.below(3); i > 0; --i) s += kBlanks[gen_.below(5)];
+        switch (gen_.below(6)) {
+            case 0: s += '-'; break;
+            case 1: s += '+'; break;
+            default: break;
+        }
+        if (gen_.below(8) == 0) s += std::string(gen_.below(30), '0');
+        s += digits(integer_length());
+        if (gen_.below(2) == 0) {
+            s += '.';
+            s += digits(integer_length());
+        }
+        if (gen_.below(2) == 0) {
+            s += gen_.coin() ? 'e' : 'E';
+            switch (gen_.below(4)) {
+                case 0: s += '-'; break;
+                case 1: s += '+'; break;
+                default: break;
+            }
+            s += exponent();
+        }
+        static const char kEndings[] = "x.,e+-5 \nE";
+        if (gen_.below(3) == 0) s += kEndings[gen_.below(10)];
+        return s;
+    }
+
+private:
+    std::size_t integer_length() {
+        const std::uint64_t pick = gen_.below(500);
+        if (pick == 0) return 4900 + gen_.below(100);  // near the accumulator's limit
+        if (pick <= 50) return 0;
+        if (pick <= 100) return 18 + gen_.below(4);  // around the 64-bit fast path's end
+        return gen_.below(25);
+    }
+    std::string digits(std::size_t count) {
+        std::string s;
+        for (std::size_t i = 0; i < count; ++i) s += static_cast<char>('0' + gen_.below(10));
+        return s;
+    }
+    std::string exponent() {
+        static const long kEdges[] = {4931, 4932, 4933, 2466, 7397, 308, 324, 4951, 4950, 49320, 493200};
+        long e;
+        switch (gen_.below(4)) {
+            case 0: e = kEdges[gen_.below(11)] + static_cast<long>(gen_.below(7)) - 3; break;
+            case 1: e = static_cast<long>(gen_.below(10000)); break;
+            case 2: return digits(gen_.below(3));  // possibly no digit at all
+            default: e = static_cast<long>(gen_.below(400)); break;
+        }
+        return std::to_string(e < 0 ? -e : e);
+    }
+    OperandGenerator gen_;
+};
+
+class ModelTest : public ::testing::Test {
+protected:
+    void SetUp() override { _fpreset(); }
+};
+
+TEST_F(ModelTest, RealNumberReadAgreesWithTheReference) {
+    TextGenerator texts(77);
+    int failures = 0;
+    const int cases = 2000000 / kScale;
+    for (int i = 0; i < cases && failures < 10; ++i) {
+        const std::string text = texts.text();
+        const reference::RealReadOutcome expected = reference::read_real(text);
+        testing::MemorySource source(text, 4096);
+        InputStream in(source, 8192);
+        double x = std::bit_cast<double>(std::uint64_t{0x7FF4000000000001u});
+        read_real(in, x);
+        const std::string rest = testing::drain(in);
+        const bool stored = bits_of(x) != 0x7FF4000000000001u;
+        const bool agree = stored == expected.stored && (!stored || bits_of(x) == bits_of(expected.value)) &&
+                           rest.size() == text.size() - expected.consumed &&
+                           (in.condition() == InputStream::Condition::good) == expected.stored &&
+                           (in.condition() == InputStream::Condition::failed_at_end) == expected.failed_at_end;
+        if (!agree) {
+            ++failures;
+            ADD_FAILURE() << "text (" << text.size() << " chars): " << text.substr(0, 80) << "\n program " << x
+                          << " unread " << rest.size() << "\n reference " << expected.value << " unread "
+                          << text.size() - expected.consumed;
+        }
+    }
+}
+
+TEST_F(ModelTest, PowerLoopAgreesWithTheReference) {
+    OperandGenerator gen(78);
+    int failures = 0;
+    const int cases = 1000000 / kScale;
+    for (int i = 0; i < cases && failures < 10; ++i) {
+        double x;
+        switch (gen.below(4)) {
+            case 0: x = 1.0 + std::ldexp(static_cast<double>(gen.below(1 << 20)) - (1 << 19), -52); break;  // near 1
+            case 1: x = std::bit_cast<double>(gen.next()); break;
+            case 2: x = std::ldexp(static_cast<double>(gen.below(1000)) + 1, -static_cast<int>(gen.below(12))); break;
+            default:
+                x = (gen.coin() ? -1 : 1) * std::ldexp(1.0 + std::ldexp(static_cast<double>(gen.next() >> 12), -52),
+                                                       static_cast<int>(gen.below(40)) - 20);
+        }
+        const std::int32_t n =
+            gen.coin() ? static_cast<std::int32_t>(gen.next() >> 33) : static_cast<std::int32_t>(gen.below(2000));
+        const double expected = reference::raise(x, n);
+        const double got = raise(x, n);
+        if (bits_of(got) != bits_of(expected) && !(std::isnan(got) && std::isnan(expected))) {
+            ++failures;
+            ADD_FAILURE() << std::hexfloat << x << " ^ " << n << ": program " << got << " reference " << expected;
+        }
+    }
+}
+
+TEST_F(ModelTest, RenderingAgreesWithTheReference) {
+    OperandGenerator gen(79);
+    int failures = 0;
+    const int cases = 2000000 / kScale;
+    char text[kMaxRenderedLength];
+    for (int i = 0; i < cases && failures < 10; ++i) {
+        double value;
+        if (gen.coin()) {
+            value = std::bit_cast<double>(gen.next());
+        } else {
+            // Near a six-digit midpoint: d.ddddd5 * 10^k and its neighbours.
+            char decimal[40];
+            std::snprintf(decimal, sizeof decimal, "%llu.%05llu5e%d", static_cast<unsigned long long>(1 + gen.below(9)),
+                          static_cast<unsigned long long>(gen.below(100000)), static_cast<int>(gen.below(633)) - 324);
+            value = std::strtod(decimal, nullptr);
+            for (std::uint64_t step = gen.below(4); step > 0; --step) {
+                value = std::nextafter(value, gen.coin() ? 0.0 : HUGE_VAL);
+            }
+        }
+        const std::string expected = reference::render(value);
+        const std::string got(text, render(value, text));
+        if (got != expected) {
+            ++failures;
+            ADD_FAILURE() << std::hexfloat << value << ": program " << got << " reference " << expected;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace potencia

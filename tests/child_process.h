@@ -6,10 +6,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -26,6 +29,11 @@ struct ChildOptions {
     std::vector<std::string> arguments;
     long address_space_limit = 0;  // bytes; 0 for none
 };
+
+inline const char* wrapper_command() {
+    const char* wrapper = std::getenv("POTENCIA_TEST_WRAPPER");
+    return wrapper != nullptr && *wrapper != '\0' ? wrapper : nullptr;
+}
 
 inline pid_t spawn(const std::string& program, ChildStreams streams, const ChildOptions& options = {}) {
     const pid_t pid = fork();
@@ -48,10 +56,27 @@ inline pid_t spawn(const std::string& program, ChildStreams streams, const Child
                            static_cast<rlim_t>(options.address_space_limit)};
         setrlimit(RLIMIT_AS, &limit);
     }
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : options.arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    // POTENCIA_TEST_WRAPPER, words separated by blanks, runs the program
+    // under another one, such as a memory checker.
+    std::vector<std::string> words;
+    if (const char* wrapper = wrapper_command()) {
+        std::string word;
+        for (const char* p = wrapper;; ++p) {
+            if (*p == ' ' || *p == '\0') {
+                if (!word.empty()) words.push_back(word);
+                word.clear();
+                if (*p == '\0') break;
+            } else {
+                word += *p;
+            }
+        }
+    }
+    words.push_back(program);
+    for (const std::string& a : options.arguments) words.push_back(a);
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
 }
 
@@ -80,10 +105,13 @@ struct Pipe {
 };
 
 // Waits for the child; kills it and reports -1 when the deadline passes.
-inline int wait_with_deadline(pid_t pid, std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
+// `usage`, when given, receives the child's resource use (its peak size).
+inline int wait_with_deadline(pid_t pid, std::chrono::milliseconds deadline = std::chrono::seconds(20),
+                              rusage* usage = nullptr) {
     const auto until = std::chrono::steady_clock::now() + deadline;
     int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
+    rusage ignored{};
+    while (wait4(pid, &status, WNOHANG, usage != nullptr ? usage : &ignored) == 0) {
         if (std::chrono::steady_clock::now() > until) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
@@ -144,6 +172,74 @@ inline RunResult run_with_pipes(const std::string& program, const std::string& i
     result.output = read_all(out.read_end);
     result.error = read_all(err.read_end);
     result.status = wait_with_deadline(pid);
+    return result;
+}
+
+// Feeds the child's input from `next_chunk` (an empty chunk ends it) while
+// draining its output and error, so that neither side can block the other.
+// Only the first `keep` bytes of the output are kept; all are counted.
+struct StreamResult {
+    std::string output;
+    std::size_t output_size = 0;
+    std::string error;
+    int status = -1;
+    long peak_kib = 0;
+};
+
+template <typename NextChunk>
+StreamResult run_streaming(const std::string& program, NextChunk next_chunk, std::size_t keep,
+                           std::chrono::milliseconds deadline = std::chrono::seconds(120)) {
+    Pipe in, out, err;
+    const pid_t pid = spawn(program, {in.read_end, out.write_end, err.write_end});
+    in.close_read();
+    out.close_write();
+    err.close_write();
+    fcntl(in.write_end, F_SETFL, O_NONBLOCK);
+    StreamResult result;
+    std::string pending = next_chunk();
+    std::size_t offset = 0;
+    if (pending.empty()) in.close_write();
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    while ((out.read_end >= 0 || err.read_end >= 0) && std::chrono::steady_clock::now() < until) {
+        pollfd fds[3] = {{out.read_end, POLLIN, 0}, {err.read_end, POLLIN, 0}, {in.write_end, POLLOUT, 0}};
+        if (poll(fds, 3, 1000) < 0) break;
+        char buffer[65536];
+        if (fds[0].revents != 0) {
+            const ssize_t count = read(out.read_end, buffer, sizeof buffer);
+            if (count <= 0) {
+                out.close_read();
+            } else {
+                result.output_size += static_cast<std::size_t>(count);
+                if (result.output.size() < keep) {
+                    result.output.append(buffer,
+                                         std::min(static_cast<std::size_t>(count), keep - result.output.size()));
+                }
+            }
+        }
+        if (fds[1].revents != 0) {
+            const ssize_t count = read(err.read_end, buffer, sizeof buffer);
+            if (count <= 0) {
+                err.close_read();
+            } else {
+                result.error.append(buffer, static_cast<std::size_t>(count));
+            }
+        }
+        if (fds[2].revents & (POLLERR | POLLHUP)) {
+            in.close_write();
+        } else if (fds[2].revents & POLLOUT) {
+            const ssize_t count = write(in.write_end, pending.data() + offset, pending.size() - offset);
+            if (count > 0) offset += static_cast<std::size_t>(count);
+            if (offset == pending.size()) {
+                pending = next_chunk();
+                offset = 0;
+                if (pending.empty()) in.close_write();
+            }
+        }
+    }
+    in.close_write();
+    rusage usage{};
+    result.status = wait_with_deadline(pid, std::chrono::seconds(10), &usage);
+    result.peak_kib = usage.ru_maxrss;
     return result;
 }
 

@@ -184,6 +184,10 @@ TEST_F(EndToEndTest, AnOutputThatRefusesWritesEndsWithStatusOne) {
 // Tighter limits fail inside the loader, before the program runs, so the
 // test looks for the band where start-up itself fails.
 TEST_F(EndToEndTest, AFailedAllocationAtStartUpEndsAbnormally) {
+#if defined(POTENCIA_SANITIZED)
+    GTEST_SKIP() << "a sanitizer's shadow memory needs more address space than any limit here";
+#endif
+    if (wrapper_command() != nullptr) GTEST_SKIP() << "the limit would apply to " << wrapper_command();
     bool seen_abnormal_end = false;
     for (long limit = 16L << 20; limit >= 256L << 10 && !seen_abnormal_end; limit -= 8L << 10) {
         ChildOptions options;

@@ -1,0 +1,137 @@
+// Faults and huge inputs, end to end: each run ends with its defined status,
+// in constant memory, and keeps everything written before the fault.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "child_process.h"
+
+namespace potencia {
+namespace {
+
+using namespace testing;  // NOLINT: the child-process helpers
+
+const std::string kProgram = POTENCIA_PROGRAM;
+const std::string kBase = " DIGITE A BASE DA POTENCIA: ";
+const std::string kExponent = " DIGITE EXPOENTE DA POTENCIA: ";
+const std::string kLabel = " A POTENCIA EH:  ";
+const std::string kInputError = "ENTRADA INVALIDA: ESPERAVA UM NUMERO\n";
+const std::string kOutputError = "ERRO: A SAIDA PADRAO NAO ACEITOU A ESCRITA\n";
+
+#if defined(POTENCIA_SANITIZED)
+constexpr std::size_t kHuge = std::size_t{64} << 20;  // instrumented builds stream less
+#else
+constexpr std::size_t kHuge = std::size_t{1} << 30;
+#endif
+constexpr long kPeakLimitKib = 8 * 1024;
+
+int exit_status(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1000 - status; }
+
+class FaultTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { signal(SIGPIPE, SIG_IGN); }
+    // Sanitizers and memory checkers make the child larger and slower.
+    static bool measured() {
+#if defined(POTENCIA_SANITIZED)
+        return false;
+#else
+        return wrapper_command() == nullptr;
+#endif
+    }
+    // A gigabyte through a memory checker would take many minutes.
+    static bool streams_fast() { return wrapper_command() == nullptr; }
+};
+
+// `prefix`, then `filler` repeated up to `total` bytes, then `suffix`.
+auto repeated(std::string prefix, std::string filler, std::size_t total, std::string suffix) {
+    std::string block;
+    while (block.size() < (1u << 16)) block += filler;
+    return [prefix, block, total, suffix, sent = std::size_t{0}, stage = 0]() mutable -> std::string {
+        if (stage == 0) {
+            stage = 1;
+            if (!prefix.empty()) return prefix;
+        }
+        if (stage == 1 && sent < total) {
+            const std::size_t count = std::min(block.size(), total - sent);
+            sent += count;
+            return block.substr(0, count);
+        }
+        if (stage <= 1) {
+            stage = 2;
+            return suffix;
+        }
+        return std::string();
+    };
+}
+
+TEST_F(FaultTest, AGigabyteOfWhiteSpaceBeforeTheBase) {
+    if (!streams_fast()) GTEST_SKIP() << "too slow under " << wrapper_command();
+    const StreamResult run = run_streaming(kProgram, repeated("", " \n\t", kHuge, "3 2\n"), 4096);
+    EXPECT_EQ(run.output, kBase + kExponent + kLabel + "9");
+    EXPECT_EQ(exit_status(run.status), 0);
+    if (measured()) {
+        EXPECT_LT(run.peak_kib, kPeakLimitKib);
+    }
+}
+
+TEST_F(FaultTest, AGigabyteLongMantissa) {
+    if (!streams_fast()) GTEST_SKIP() << "too slow under " << wrapper_command();
+    const StreamResult run = run_streaming(kProgram, repeated("1", "0123456789", kHuge, "e-99999999 0\n"), 4096);
+    EXPECT_EQ(run.output, kBase + kExponent + kLabel + "1");
+    EXPECT_EQ(exit_status(run.status), 0);
+    if (measured()) {
+        EXPECT_LT(run.peak_kib, kPeakLimitKib);
+    }
+    const StreamResult big = run_streaming(kProgram, repeated("", "7", kHuge / 4, " 1\n"), 4096);
+    EXPECT_EQ(big.output, kBase + kExponent + kLabel + "1.79769e+308");
+    EXPECT_EQ(exit_status(big.status), 0);
+}
+
+TEST_F(FaultTest, AMillionNegativeExponentsInARow) {
+    const std::size_t count = 1000000;
+    const StreamResult run = run_streaming(kProgram, repeated("2 ", "-1 ", 3 * count, "10"), 1u << 30);
+    std::string expected = kBase;
+    for (std::size_t i = 0; i <= count; ++i) expected += kExponent;
+    expected += kLabel + "1024";
+    EXPECT_EQ(run.output_size, expected.size());
+    EXPECT_TRUE(run.output == expected);
+    EXPECT_EQ(exit_status(run.status), 0);
+    if (measured()) {
+        EXPECT_LT(run.peak_kib, kPeakLimitKib);
+    }
+}
+
+TEST_F(FaultTest, AReaderThatLeavesInMidDialogue) {
+    Pipe in, out, err;
+    const pid_t pid = spawn(kProgram, {in.read_end, out.write_end, err.write_end});
+    in.close_read();
+    out.close_write();
+    err.close_write();
+    // The base prompt arrives whole; then the reader goes away.
+    EXPECT_EQ(read_available(out.read_end, kBase.size()), kBase);
+    out.close_read();
+    write_all(in.write_end, "2 10\n");
+    in.close_write();
+    EXPECT_EQ(read_all(err.read_end), kOutputError);
+    EXPECT_EQ(exit_status(wait_with_deadline(pid)), 1);
+}
+
+TEST_F(FaultTest, AStandardInputThatFails) {
+    const int directory = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (const int input : {-1, directory}) {  // closed, and a directory: every read fails
+        Pipe out, err;
+        const pid_t pid = spawn(kProgram, {input, out.write_end, err.write_end});
+        out.close_write();
+        err.close_write();
+        EXPECT_EQ(read_all(out.read_end), kBase);
+        EXPECT_EQ(read_all(err.read_end), kInputError);
+        EXPECT_EQ(exit_status(wait_with_deadline(pid)), 1);
+    }
+    close(directory);
+}
+
+}  // namespace
+}  // namespace potencia

@@ -372,9 +372,7 @@ std::uint64_t integer_value(Extended whole) {
     return u.significand.high >> (63 - u.exponent);
 }
 
-bool is_unordered(Extended a, Extended b) {
-    return a.is_nan() || b.is_nan() || is_unsupported(a) || is_unsupported(b);
-}
+bool is_unordered(Extended a, Extended b) { return a.is_nan() || b.is_nan() || is_unsupported(a) || is_unsupported(b); }
 
 bool is_less(Extended a, Extended b) {
     if (is_unordered(a, b)) return false;

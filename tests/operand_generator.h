@@ -36,18 +36,32 @@ public:
         return sig;
     }
 
+    // Each draw in a statement of its own, so that the operands are the same
+    // whatever order a compiler gives a call's arguments.
+    Extended signed_value(int biased, std::uint64_t sig) {
+        const bool negative = coin();
+        return make(negative, biased, sig);
+    }
+    Extended normal(int biased) {
+        const std::uint64_t sig = significand();
+        return signed_value(biased, sig);
+    }
+
     static Extended make(bool negative, int biased, std::uint64_t sig) {
         return {static_cast<std::uint16_t>((negative ? 0x8000 : 0) | biased), sig};
     }
 
     Extended special() {
         switch (below(6)) {
-            case 0: return make(coin(), 0, 0);
-            case 1: return make(coin(), 0x7FFF, 0x8000000000000000u);
-            case 2: return make(coin(), 0x7FFF, 0xC000000000000000u | (next() >> 2));
-            case 3: return make(coin(), 0x7FFF, 0x8000000000000000u | ((next() >> 2) | 1));  // signaling
-            case 4: return make(coin(), 0, next() >> (1 + below(63)));                       // subnormal
-            default: return make(coin(), 1, significand());                                  // smallest normals
+            case 0: return signed_value(0, 0);
+            case 1: return signed_value(0x7FFF, 0x8000000000000000u);
+            case 2: return signed_value(0x7FFF, 0xC000000000000000u | (next() >> 2));
+            case 3: return signed_value(0x7FFF, 0x8000000000000000u | ((next() >> 2) | 1));  // signaling
+            case 4: {                                                                        // subnormal
+                const std::uint64_t bits = next();
+                return signed_value(0, bits >> (1 + below(63)));
+            }
+            default: return normal(1);  // smallest normals
         }
     }
 
@@ -55,10 +69,10 @@ public:
     Extended operand() {
         switch (below(8)) {
             case 0: return special();
-            case 1: return make(coin(), static_cast<int>(1 + below(80)), significand());
-            case 2: return make(coin(), static_cast<int>(0x7FFE - below(80)), significand());
-            case 3: return make(coin(), static_cast<int>(16383 - 1100 + below(2200)), significand());
-            default: return make(coin(), static_cast<int>(1 + below(0x7FFE)), significand());
+            case 1: return normal(static_cast<int>(1 + below(80)));
+            case 2: return normal(static_cast<int>(0x7FFE - below(80)));
+            case 3: return normal(static_cast<int>(16383 - 1100 + below(2200)));
+            default: return normal(static_cast<int>(1 + below(0x7FFE)));
         }
     }
 
@@ -67,7 +81,7 @@ public:
     Extended with_exponent(int biased) {
         biased += static_cast<int>(below(5)) - 2;
         if (biased < 1 || biased > 0x7FFE) return operand();
-        return make(coin(), biased, significand());
+        return normal(biased);
     }
 
     // A value for narrowing to binary64: near its subnormal range, its
@@ -106,7 +120,7 @@ public:
             if (coin()) sig |= std::uint64_t{1} << (fraction_bits - 1);  // exactly one half
         }
         if (below(10) == 0) return special();
-        return make(coin(), 16383 + exponent, sig);
+        return signed_value(16383 + exponent, sig);
     }
 
     // An odd integer of exactly `bits` bits, placed at the top of a significand.
@@ -121,17 +135,19 @@ public:
         const int first_bits = 1 + static_cast<int>(below(static_cast<std::uint64_t>(precision)));
         const int second_bits = precision + 1 - first_bits;
         const int biased = 16383 - 200 + static_cast<int>(below(400));
-        return {make(coin(), biased, odd_top(first_bits)), make(coin(), biased, odd_top(second_bits))};
+        const Extended first = signed_value(biased, odd_top(first_bits));
+        const Extended second = signed_value(biased, odd_top(second_bits));
+        return {first, second};
     }
 
     // Two addends whose exact sum falls halfway between values of `precision` bits.
     std::pair<Extended, Extended> sum_tie(int precision) {
         const int biased = 16383 - 200 + static_cast<int>(below(400));
-        const Extended big = make(coin(), biased, significand() | 1);
+        const Extended big = signed_value(biased, significand() | 1);
         // Half a unit in the last place of `big` at this precision, with either sign.
         const int half_ulp_exponent = biased - precision;
         const std::uint64_t sig = below(2) == 0 ? 0x8000000000000000u : odd_top(1 + static_cast<int>(below(8)));
-        return {big, make(coin(), half_ulp_exponent, sig)};
+        return {big, signed_value(half_ulp_exponent, sig)};
     }
 
 private:

@@ -29,13 +29,16 @@ TEST(RuntimeTest, ControlTakesOnlyTheMaskedBits) {
 int never_runs() { return 0; }
 void fails_to_allocate() { throw std::bad_alloc(); }
 
+// The exact bytes are checked end to end; on Windows the test framework reads
+// the child's error stream in text mode, which turns CR LF into LF.
+constexpr char kAbnormalEnd[] = "^\r?\nAbnormal program termination\r?\n$";
+
 TEST(RuntimeDeathTest, AnExceptionAtStartUpEndsAbnormally) {
-    EXPECT_EXIT(start(never_runs, fails_to_allocate), ::testing::ExitedWithCode(3),
-                "^\r\nAbnormal program termination\r\n$");
+    EXPECT_EXIT(start(never_runs, fails_to_allocate), ::testing::ExitedWithCode(3), kAbnormalEnd);
 }
 
 TEST(RuntimeDeathTest, AbortWritesItsMessageAndEndsWithStatusThree) {
-    EXPECT_EXIT(abort(), ::testing::ExitedWithCode(3), "^\r\nAbnormal program termination\r\n$");
+    EXPECT_EXIT(abort(), ::testing::ExitedWithCode(3), kAbnormalEnd);
 }
 
 }  // namespace

@@ -44,13 +44,38 @@ bool InputStream::begin_read() {
     if (condition_ != Condition::good) return false;
     if (tied_ != nullptr) tied_->flush();
     for (;;) {
-        const int c = peek();
-        if (c == kEnd) {
+        // Scan the buffer directly: white space can come by the gigabyte.
+        const char* const buffer = buffer_.get();
+        std::size_t at = position_;
+        while (at < end_ && is_white_space(static_cast<unsigned char>(buffer[at]))) ++at;
+        position_ = at;
+        if (at < end_) return true;
+        if (refill() == kEnd) {
             condition_ = Condition::failed_at_end;
             return false;
         }
-        if (!is_white_space(c)) return true;
-        advance();
+    }
+}
+
+std::size_t InputStream::skip_digits() {
+    std::size_t count = 0;
+    for (;;) {
+        const char* const buffer = buffer_.get();
+        std::size_t at = position_;
+        // Eight bytes at a time while all eight are digits: each byte must
+        // be 0x30 to 0x39, so its high nibble is 3 before and after adding 6.
+        constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0u, kThrees = 0x3030303030303030u;
+        constexpr std::uint64_t kSixes = 0x0606060606060606u;
+        while (end_ - at >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, buffer + at, 8);
+            if ((word & kHigh) != kThrees || ((word + kSixes) & kHigh) != kThrees) break;
+            at += 8;
+        }
+        while (at < end_ && static_cast<unsigned char>(buffer[at] - '0') < 10) ++at;
+        count += at - position_;
+        position_ = at;
+        if (at < end_ || refill() == kEnd) return count;
     }
 }
 
@@ -60,15 +85,18 @@ int InputStream::refill() {
     for (;;) {
         const std::size_t count = source_.read(buffer, capacity_);
         if (count == 0) return kEnd;
-        // Text mode, in place: drop carriage returns, stop for good at byte 26.
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            const char c = buffer[i];
-            if (c == '\x1A') {
-                ended_for_good_ = true;
-                break;
+        // Text mode, in place: stop for good at byte 26, drop carriage returns.
+        std::size_t kept = count;
+        if (const void* stop = std::memchr(buffer, '\x1A', count)) {
+            ended_for_good_ = true;
+            kept = static_cast<std::size_t>(static_cast<const char*>(stop) - buffer);
+        }
+        if (auto* first = static_cast<char*>(std::memchr(buffer, '\r', kept))) {
+            char* out = first;
+            for (const char* in = first; in < buffer + kept; ++in) {
+                if (*in != '\r') *out++ = *in;
             }
-            if (c != '\r') buffer[kept++] = c;
+            kept = static_cast<std::size_t>(out - buffer);
         }
         position_ = 0;
         end_ = kept;

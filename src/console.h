@@ -79,11 +79,8 @@ public:
     // Takes c from the read, since asking for it again could wait for input.
     void fail_at(int c) { condition_ = c == kEnd ? Condition::failed_at_end : Condition::failed; }
 
-    // Characters available without another request to the source, from the
-    // current one on: lets a read scan a run of digits in one loop.
-    [[nodiscard]] const char* buffered_begin() const { return buffer_.get() + position_; }
-    [[nodiscard]] const char* buffered_end() const { return buffer_.get() + end_; }
-    void consume_buffered(std::size_t count) { position_ += count; }
+    // Consumes a run of decimal digits, however long; returns its length.
+    std::size_t skip_digits();
 
 private:
     int refill();

@@ -63,6 +63,16 @@ U128 shift_right_jamming(U128 value, int count) {
     return {value.high >> count, (value.high << (64 - count)) | (value.low >> count) | (lost != 0 ? 1u : 0u)};
 }
 
+// A 64-bit significand shifted right by `distance` into 128 bits; what falls
+// off the end is kept as a sticky bit.
+[[gnu::always_inline]] inline U128 align(std::uint64_t sig, int distance) {
+    if (distance == 0) return {sig, 0};
+    if (distance < 64) return {sig >> distance, sig << (64 - distance)};
+    if (distance == 64) return {0, sig};
+    if (distance < 128) return {0, (sig >> (distance - 64)) | ((sig << (128 - distance)) != 0 ? 1u : 0u)};
+    return {0, 1};
+}
+
 U128 shift_left(U128 value, int count) {
     if (count == 0) return value;
     if (count >= 64) return {value.low << (count - 64), 0};
@@ -125,7 +135,8 @@ Extended make_zero(bool negative) { return {static_cast<std::uint16_t>(negative 
 
 Extended make_infinity(bool negative) { return {static_cast<std::uint16_t>(negative ? 0xFFFF : 0x7FFF), kIntegerBit}; }
 
-Extended pack_extended(Unpacked value) {
+// The general case: any precision and rounding, subnormal results, overflow.
+[[gnu::noinline]] Extended pack_extended_general(Unpacked value) {
     bool overflow;
     const Rounded r = round_to_format(value, extended_format(), overflow);
     if (overflow && r.exponent > kBias) return make_infinity(r.negative);
@@ -134,9 +145,32 @@ Extended pack_extended(Unpacked value) {
     return {static_cast<std::uint16_t>(sign | (r.exponent + kBias)), r.significand};
 }
 
+// Every operation ends here. The common case, the program's own setting, is
+// done inline: 64 bits, to nearest, and an exponent that can neither
+// underflow nor overflow, even after rounding. It gives the bits of the
+// general case, which the differential tests check under every setting.
+[[gnu::always_inline]] inline Extended pack_extended(Unpacked value) {
+    if ((current_control_word & (x87::kPrecisionMask | x87::kRoundingMask)) ==
+            (x87::kPrecision64 | x87::kRoundNearest) &&
+        static_cast<unsigned>(value.exponent + kBias - 1) < 0x7FFD) {
+        std::uint64_t high = value.significand.high;
+        const std::uint64_t low = value.significand.low;
+        int exponent = value.exponent;
+        if ((low >> 63) != 0 && ((low << 1) != 0 || (high & 1) != 0)) {
+            if (++high == 0) {
+                high = kIntegerBit;
+                ++exponent;
+            }
+        }
+        return {static_cast<std::uint16_t>((value.negative ? 0x8000 : 0) | (exponent + kBias)), high};
+    }
+    return pack_extended_general(value);
+}
+
 // Splits a finite nonzero operand, normalising 80-bit subnormals.
 Unpacked unpack(Extended a) {
     const int biased = a.biased_exponent();
+    if (biased != 0 && (a.significand & kIntegerBit) != 0) return {a.is_negative(), biased - kBias, {a.significand, 0}};
     int exponent = (biased == 0 ? 1 : biased) - kBias;
     std::uint64_t sig = a.significand;
     const int shift = wide::leading_zeros(sig);
@@ -165,6 +199,13 @@ Extended propagate_nan(Extended a, Extended b) {
     const std::uint64_t sb = b.significand & ~kQuietBit;
     if (sa != sb) return quieted(sa > sb ? a : b);
     return quieted(a.is_negative() ? b : a);
+}
+
+// Finite, nonzero and normal: the operands that need no special handling.
+bool both_normal(Extended a, Extended b) {
+    const unsigned ea = static_cast<unsigned>(a.biased_exponent()) - 1;
+    const unsigned eb = static_cast<unsigned>(b.biased_exponent()) - 1;
+    return ea < 0x7FFE && eb < 0x7FFE && (a.significand & b.significand & kIntegerBit) != 0;
 }
 
 bool has_special_operand(Extended a, Extended b) {
@@ -216,7 +257,7 @@ Extended extended_from_uint(std::uint64_t value) {
 
 Extended multiply(Extended a, Extended b) {
     const bool negative = a.is_negative() != b.is_negative();
-    if (has_special_operand(a, b)) {
+    if (!both_normal(a, b) && has_special_operand(a, b)) {
         if (is_unsupported(a) || is_unsupported(b)) return kIndefinite;
         if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
         if (a.is_zero() || b.is_zero()) return kIndefinite;  // infinity times zero
@@ -237,7 +278,7 @@ Extended multiply(Extended a, Extended b) {
 
 Extended divide(Extended a, Extended b) {
     const bool negative = a.is_negative() != b.is_negative();
-    if (has_special_operand(a, b)) {
+    if (!both_normal(a, b) && has_special_operand(a, b)) {
         if (is_unsupported(a) || is_unsupported(b)) return kIndefinite;
         if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
         if (a.is_infinity() && b.is_infinity()) return kIndefinite;
@@ -256,14 +297,19 @@ Extended divide(Extended a, Extended b) {
     } else {
         --exponent;
     }
+    // One division: the remainder r of the 64-bit quotient gives the rest.
+    // The next bit is set when 2r >= divisor; anything below it when the
+    // remainder is not exactly 0 or exactly half the divisor.
     std::uint64_t remainder;
-    const std::uint64_t high = wide::divide(numerator, divisor, remainder);
-    const std::uint64_t low = wide::divide({remainder, 0}, divisor, remainder);
-    return pack_extended({negative, exponent, {high, low | (remainder != 0 ? 1u : 0u)}});
+    const std::uint64_t quotient = wide::divide(numerator, divisor, remainder);
+    const bool half = remainder >= divisor - remainder;
+    const bool below_half = half ? remainder != divisor - remainder : remainder != 0;
+    const std::uint64_t low = (half ? kIntegerBit : 0) | (below_half ? 1u : 0u);
+    return pack_extended({negative, exponent, {quotient, low}});
 }
 
 Extended add(Extended a, Extended b) {
-    if (has_special_operand(a, b)) {
+    if (!both_normal(a, b) && has_special_operand(a, b)) {
         if (is_unsupported(a) || is_unsupported(b)) return kIndefinite;
         if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
         if (a.is_infinity() && b.is_infinity() && a.is_negative() != b.is_negative()) return kIndefinite;
@@ -284,20 +330,17 @@ Extended add(Extended a, Extended b) {
         big = small;
         small = swap;
     }
-    const U128 aligned = shift_right_jamming(small.significand, big.exponent - small.exponent);
-    const U128 x = big.significand;
+    // Both significands have 64 bits, so the larger one's low word is zero.
+    const U128 aligned = align(small.significand.high, big.exponent - small.exponent);
+    const std::uint64_t x = big.significand.high;
     if (big.negative == small.negative) {
-        U128 sum{x.high + aligned.high, x.low + aligned.low};
-        const std::uint64_t low_carry = sum.low < x.low ? 1 : 0;
-        sum.high += low_carry;
-        const bool carry = sum.high < x.high || (sum.high == x.high && (aligned.high | low_carry) != 0);
-        if (!carry) return pack_extended({big.negative, big.exponent, sum});
-        sum = shift_right_jamming(sum, 1);
-        sum.high |= kIntegerBit;
+        const std::uint64_t high = x + aligned.high;
+        if (high >= x) return pack_extended({big.negative, big.exponent, {high, aligned.low}});
+        // Carried out: one bit more, the lost bit kept as sticky.
+        const U128 sum{(high >> 1) | kIntegerBit, (high << 63) | (aligned.low >> 1) | (aligned.low & 1)};
         return pack_extended({big.negative, big.exponent + 1, sum});
     }
-    U128 difference{x.high - aligned.high, x.low - aligned.low};
-    if (x.low < aligned.low) --difference.high;
+    const U128 difference{x - aligned.high - (aligned.low != 0 ? 1 : 0), 0 - aligned.low};
     if (difference.high == 0 && difference.low == 0) return make_zero(rounding_down());
     const int shift =
         difference.high != 0 ? wide::leading_zeros(difference.high) : 64 + wide::leading_zeros(difference.low);

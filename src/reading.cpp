@@ -1,5 +1,10 @@
 #include "reading.h"
 
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <utility>
+
 #include "extended.h"
 
 namespace potencia {
@@ -63,8 +68,32 @@ private:
     Extended value_{};
 };
 
-// 10^k for k from 1 to 4932 by square-and-multiply from the lowest bit.
+// 10^k for k up to 27, exactly: 5^k fits in 64 bits, and 2^k is exponent.
+constexpr Extended exact_power_of_ten(int k) {
+    std::uint64_t five_to_k = 1;
+    for (int i = 0; i < k; ++i) five_to_k *= 5;
+    const int shift = std::countl_zero(five_to_k);
+    return {static_cast<std::uint16_t>(16383 + k + 63 - shift), five_to_k << shift};
+}
+
+template <std::size_t... K>
+constexpr std::array<Extended, sizeof...(K)> exact_powers(std::index_sequence<K...>) {
+    return {exact_power_of_ten(static_cast<int>(K))...};
+}
+
+constexpr int kLargestExactPower = 27;
+constexpr auto kExactPowers = exact_powers(std::make_index_sequence<kLargestExactPower + 1>());
+
+}  // namespace
+
+// 10^k for k from 1 to 4932 by square-and-multiply from the lowest bit. Up to
+// 10^27 every square and product is exact, so the table gives the same bits.
 Extended power_of_ten(std::int32_t k) {
+    if (k <= kLargestExactPower) return kExactPowers[static_cast<std::size_t>(k)];
+    return power_of_ten_by_squaring(k);
+}
+
+Extended power_of_ten_by_squaring(std::int32_t k) {
     Extended power = kOne;
     Extended square = kTen;
     while (k > 0) {
@@ -74,6 +103,8 @@ Extended power_of_ten(std::int32_t k) {
     }
     return power;
 }
+
+namespace {
 
 // Steps 3 to 6 of the value: A times 10^scale in 80-bit arithmetic.
 Extended scale_mantissa(Extended mantissa, std::int32_t scale) {
@@ -117,22 +148,28 @@ InputStream& read_real(InputStream& in, double& x) {
     std::int64_t scale = 0;  // S; no input length can make it wrap
     bool any_digit = false;
     for (; is_decimal(c); c = in.peek()) {
-        if (dropping || !mantissa.fold(c - '0')) {
-            dropping = true;
-            ++scale;  // a dropped integer digit still counts for the magnitude
-        }
         any_digit = true;
+        if (!mantissa.fold(c - '0')) {
+            // The accumulator is full: the rest of the digits only count,
+            // each dropped integer digit for one power of ten.
+            dropping = true;
+            scale += static_cast<std::int64_t>(in.skip_digits());
+            c = in.peek();
+            break;
+        }
         in.advance();
     }
     if (c == '.') {
         in.advance();
         for (c = in.peek(); is_decimal(c); c = in.peek()) {
-            if (!dropping && mantissa.fold(c - '0')) {
-                --scale;
-            } else {
-                dropping = true;
-            }
             any_digit = true;
+            if (dropping || !mantissa.fold(c - '0')) {
+                dropping = true;
+                in.skip_digits();  // dropped fraction digits count for nothing
+                c = in.peek();
+                break;
+            }
+            --scale;
             in.advance();
         }
     }

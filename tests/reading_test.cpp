@@ -249,6 +249,13 @@ TEST_F(ReadingTest, MantissaBeyondTheExtendedRange) {
     }
 }
 
+// The table of exact powers must give the bits of the squaring loop.
+TEST_F(ReadingTest, PowersOfTenTableMatchesTheSquaringLoop) {
+    for (std::int32_t k = 1; k <= 4932; ++k) {
+        ASSERT_EQ(power_of_ten(k), power_of_ten_by_squaring(k)) << "10^" << k;
+    }
+}
+
 TEST_F(ReadingTest, DroppedIntegerDigitsCountLikeTheExponent) {
     // Both texts keep the same leading digits and end with the same scale.
     auto read = [](const std::string& text) {

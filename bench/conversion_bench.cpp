@@ -2,6 +2,7 @@
 // the same short texts and values; and the power loop.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -55,35 +56,39 @@ std::vector<std::string> sample_whole_texts() {
     return texts;
 }
 
-// A source that hands out one text at a time, so that the read's own work
-// is what is measured.
-class TextSource final : public potencia::ByteSource {
+// All the texts, separated by blanks, handed out again and again: each read
+// takes the next number from one long stream, as the dialogue's reads do.
+class CyclingSource final : public potencia::ByteSource {
 public:
-    const std::string* text = nullptr;
-    bool given = false;
-    std::size_t read(char* buffer, std::size_t capacity) override {
-        if (given || text->size() > capacity) return 0;
-        given = true;
-        text->copy(buffer, text->size());
-        return text->size();
+    explicit CyclingSource(const std::vector<std::string>& texts) {
+        for (const std::string& t : texts) joined_ += t + ' ';
     }
+    std::size_t read(char* buffer, std::size_t capacity) override {
+        const std::size_t count = std::min(capacity, joined_.size() - offset_);
+        joined_.copy(buffer, count, offset_);
+        offset_ = (offset_ + count) % joined_.size();
+        return count;
+    }
+
+private:
+    std::string joined_;
+    std::size_t offset_ = 0;
 };
 
-void BM_ReadReal(benchmark::State& state) {
+template <typename Value, potencia::InputStream& (*Read)(potencia::InputStream&, Value&)>
+void read_many(benchmark::State& state, const std::vector<std::string>& texts) {
     potencia::_fpreset();
-    const std::vector<std::string> texts = sample_real_texts();
-    TextSource source;
-    std::size_t i = 0;
+    CyclingSource source(texts);
+    potencia::InputStream in(source, 64 * 1024);
     for (auto _ : state) {
-        source.text = &texts[i];
-        source.given = false;
-        potencia::InputStream in(source, 64);
-        double x = 0;
-        potencia::read_real(in, x);
-        benchmark::DoNotOptimize(x);
-        i = (i + 1) % kCount;
+        Value value{};
+        Read(in, value);
+        benchmark::DoNotOptimize(value);
     }
+    if (!in.good()) state.SkipWithError("a read failed");
 }
+
+void BM_ReadReal(benchmark::State& state) { read_many<double, potencia::read_real>(state, sample_real_texts()); }
 BENCHMARK(BM_ReadReal)->Name("read_real/potencia");
 
 void BM_Strtod(benchmark::State& state) {
@@ -109,18 +114,7 @@ void BM_FromChars(benchmark::State& state) {
 BENCHMARK(BM_FromChars)->Name("read_real/from_chars");
 
 void BM_ReadWhole(benchmark::State& state) {
-    const std::vector<std::string> texts = sample_whole_texts();
-    TextSource source;
-    std::size_t i = 0;
-    for (auto _ : state) {
-        source.text = &texts[i];
-        source.given = false;
-        potencia::InputStream in(source, 64);
-        std::int32_t n = 0;
-        potencia::read_whole(in, n);
-        benchmark::DoNotOptimize(n);
-        i = (i + 1) % kCount;
-    }
+    read_many<std::int32_t, potencia::read_whole>(state, sample_whole_texts());
 }
 BENCHMARK(BM_ReadWhole)->Name("read_whole/potencia");
 

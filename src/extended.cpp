@@ -384,6 +384,19 @@ Extended round_to_integer(Extended a) {
 }
 
 double narrow_to_double(Extended a) {
+    // The common case inline: a normal result, rounding to nearest. The
+    // general path below gives the same bits.
+    const int exponent = a.biased_exponent() - kBias;
+    if ((current_control_word & x87::kRoundingMask) == x87::kRoundNearest && (a.significand & kIntegerBit) != 0 &&
+        exponent >= -1022 && exponent < 1023) {
+        std::uint64_t kept = a.significand >> 11;
+        const std::uint64_t tail = a.significand & 0x7FF;
+        if (tail > 0x400 || (tail == 0x400 && (kept & 1) != 0)) ++kept;
+        // A carry into bit 53 raises the exponent by one: adding kept's bits
+        // to the exponent field does exactly that.
+        const std::uint64_t sign = a.is_negative() ? std::uint64_t{1} << 63 : 0;
+        return std::bit_cast<double>(sign + (static_cast<std::uint64_t>(exponent + 1022) << 52) + kept);
+    }
     std::uint64_t bits = 0;
     const std::uint64_t sign = a.is_negative() ? std::uint64_t{1} << 63 : 0;
     if (is_unsupported(a)) {

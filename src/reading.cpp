@@ -36,11 +36,14 @@ int hex_value(int c) {
 // same work without rounding; from then on the 80-bit steps take over.
 class Accumulator {
 public:
+    // While the integer is at most the limit, ten times it plus a digit is
+    // still exact at the precision in force: (2^bits - 1 - 9) / 10.
     Accumulator() {
-        const std::uint16_t precision = x87::control_word() & x87::kPrecisionMask;
-        const int bits = precision == x87::kPrecision24 ? 24 : precision == x87::kPrecision53 ? 53 : 64;
-        const std::uint64_t largest_exact = bits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
-        fast_limit_ = (largest_exact - 9) / 10;
+        switch (x87::control_word() & x87::kPrecisionMask) {
+        case x87::kPrecision24: fast_limit_ = ((std::uint64_t{1} << 24) - 10) / 10; break;
+        case x87::kPrecision53: fast_limit_ = ((std::uint64_t{1} << 53) - 10) / 10; break;
+        default: fast_limit_ = (~std::uint64_t{0} - 9) / 10; break;
+        }
     }
 
     // False when the fold would leave the 80-bit range: the digit is dropped.
@@ -132,6 +135,8 @@ bool consume_sign(InputStream& in, int& c) {
 }
 
 double narrow_clamped(Extended value) {
+    // Below H's binade no value can exceed H: the comparisons are not needed.
+    if (value.biased_exponent() < kLargestDouble.biased_exponent()) return narrow_to_double(value);
     if (is_greater(value, kLargestDouble)) return narrow_to_double(kLargestDouble);
     if (is_less(value, negate(kLargestDouble))) return narrow_to_double(negate(kLargestDouble));
     return narrow_to_double(value);

@@ -17,13 +17,19 @@ if [ "$smoke" = "--smoke" ]; then
   WARMUP=2 RUNS=5 bash bench/dialogue.sh "$build"
   bash bench/streaming.sh "$build" $((16 << 20))
 else
-  "$build/bench/potencia_benchmarks" --benchmark_min_time=1 --benchmark_format=json >"$json"
+  # The fastest of several repetitions: other load on the machine only ever slows a run down.
+  "$build/bench/potencia_benchmarks" --benchmark_min_time=0.2 --benchmark_repetitions=9 --benchmark_format=json >"$json"
   bash bench/dialogue.sh "$build"
   bash bench/streaming.sh "$build"
 fi
 python3 - "$json" <<'PY'
 import json, sys
-times = {b["name"]: b["real_time"] for b in json.load(open(sys.argv[1]))["benchmarks"]}
+times = {}
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    if b.get("run_type", "iteration") != "iteration":
+        continue
+    name = b.get("run_name", b["name"])
+    times[name] = min(times.get(name, float("inf")), b["real_time"])
 def row(label, ours, other):
     if ours in times and other in times:
         print(f"{label:<40} {times[ours]:8.1f} ns vs {times[other]:8.1f} ns   ratio {times[ours] / times[other]:5.2f}")

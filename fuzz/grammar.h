@@ -16,10 +16,15 @@ struct Recognised {
 
 inline bool blank(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
-inline Recognised recognise_real(std::string_view text) {
-    enum State { start, sign, integer, point_alone, fraction, exponent_letter, exponent_sign, exponent_digits, dead };
+inline std::size_t skip_blanks(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && blank(static_cast<unsigned char>(text[i]))) ++i;
+    return i;
+}
+
+inline Recognised recognise_real(std::string_view text) {
+    enum State { start, sign, integer, point_alone, fraction, exponent_letter, exponent_sign, exponent_digits, dead };
+    std::size_t i = skip_blanks(text);
     State state = start;
     for (; i < text.size(); ++i) {
         const char c = text[i];
@@ -46,8 +51,7 @@ inline Recognised recognise_real(std::string_view text) {
 
 inline Recognised recognise_whole(std::string_view text) {
     enum State { start, sign, decimal, zero, hex_prefix, hex, octal, dead };
-    std::size_t i = 0;
-    while (i < text.size() && blank(static_cast<unsigned char>(text[i]))) ++i;
+    std::size_t i = skip_blanks(text);
     State state = start;
     for (; i < text.size(); ++i) {
         const char c = text[i];

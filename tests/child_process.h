@@ -152,6 +152,9 @@ inline void write_all(int fd, const std::string& text) {
     }
 }
 
+// The status a child exited with, or a negative number for death by a signal.
+inline int exit_status(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1000 - status; }
+
 struct RunResult {
     std::string output;
     std::string error;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "dialogue_texts.h"
 #include "memory_streams.h"
 #include "runtime.h"
 
@@ -27,9 +28,9 @@ Outcome converse(const std::string& typed) {
     return {sink.text, status};
 }
 
-const std::string kBase = " DIGITE A BASE DA POTENCIA: ";
-const std::string kExponent = " DIGITE EXPOENTE DA POTENCIA: ";
-const std::string kLabel = " A POTENCIA EH:  ";
+using testing::kBase;
+using testing::kExponent;
+using testing::kLabel;
 
 TEST(DialogueTest, Runs) {
     const struct {

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "child_process.h"
+#include "dialogue_texts.h"
 
 namespace potencia {
 namespace {
@@ -18,18 +19,11 @@ namespace {
 using namespace testing;  // NOLINT: the child-process helpers
 
 const std::string kProgram = POTENCIA_PROGRAM;
-const std::string kBase = " DIGITE A BASE DA POTENCIA: ";
-const std::string kExponent = " DIGITE EXPOENTE DA POTENCIA: ";
-const std::string kLabel = " A POTENCIA EH:  ";
-const std::string kInputError = "ENTRADA INVALIDA: ESPERAVA UM NUMERO\n";
-const std::string kOutputError = "ERRO: A SAIDA PADRAO NAO ACEITOU A ESCRITA\n";
 
 class EndToEndTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { signal(SIGPIPE, SIG_IGN); }
 };
-
-int exit_status(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1000 - status; }
 
 TEST_F(EndToEndTest, DialoguesThroughPipes) {
     const struct {

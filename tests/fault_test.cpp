@@ -8,6 +8,7 @@
 #include <string>
 
 #include "child_process.h"
+#include "dialogue_texts.h"
 
 namespace potencia {
 namespace {
@@ -15,11 +16,6 @@ namespace {
 using namespace testing;  // NOLINT: the child-process helpers
 
 const std::string kProgram = POTENCIA_PROGRAM;
-const std::string kBase = " DIGITE A BASE DA POTENCIA: ";
-const std::string kExponent = " DIGITE EXPOENTE DA POTENCIA: ";
-const std::string kLabel = " A POTENCIA EH:  ";
-const std::string kInputError = "ENTRADA INVALIDA: ESPERAVA UM NUMERO\n";
-const std::string kOutputError = "ERRO: A SAIDA PADRAO NAO ACEITOU A ESCRITA\n";
 
 #if defined(POTENCIA_SANITIZED)
 constexpr std::size_t kHuge = std::size_t{64} << 20;  // instrumented builds stream less
@@ -27,8 +23,6 @@ constexpr std::size_t kHuge = std::size_t{64} << 20;  // instrumented builds str
 constexpr std::size_t kHuge = std::size_t{1} << 30;
 #endif
 constexpr long kPeakLimitKib = 8 * 1024;
-
-int exit_status(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1000 - status; }
 
 class FaultTest : public ::testing::Test {
 protected:

@@ -116,8 +116,8 @@ struct StandardOutputSink final : ByteSink {
     bool write(const char* data, std::size_t size) override { return platform::write_output(data, size); }
 };
 
-constexpr std::size_t kInputBufferSize = 64 * 1024;
-constexpr std::size_t kOutputBufferSize = 4 * 1024;
+constexpr std::size_t kInputBufferSize = std::size_t{64} * 1024;
+constexpr std::size_t kOutputBufferSize = std::size_t{4} * 1024;
 
 StandardInputSource input_source;
 StandardOutputSink output_sink;

@@ -169,7 +169,6 @@ InputStream& read_real(InputStream& in, double& x) {
         for (c = in.peek(); is_decimal(c); c = in.peek()) {
             any_digit = true;
             if (dropping || !mantissa.fold(c - '0')) {
-                dropping = true;
                 in.skip_digits();  // dropped fraction digits count for nothing
                 c = in.peek();
                 break;

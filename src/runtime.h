@@ -2,8 +2,6 @@
 // order of start-up, the normal end and the abnormal end.
 #pragma once
 
-#include <cstdint>
-
 namespace potencia {
 
 // The control word loaded at start-up: 64-bit precision, rounding to

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <cinttypes>
-#include <cstdio>
 #include <string>
 
 #include "x87_differential.h"

@@ -63,11 +63,11 @@ public:
     explicit CyclingSource(const std::vector<std::string>& texts) {
         for (const std::string& t : texts) joined_ += t + ' ';
     }
-    std::size_t read(char* buffer, std::size_t capacity) override {
+    potencia::platform::ReadResult read(char* buffer, std::size_t capacity) override {
         const std::size_t count = std::min(capacity, joined_.size() - offset_);
         joined_.copy(buffer, count, offset_);
         offset_ = (offset_ + count) % joined_.size();
-        return count;
+        return {count, 0};
     }
 
 private:

@@ -28,7 +28,10 @@ void OutputStream::write(const char* data, std::size_t size) {
 
 void OutputStream::flush() {
     if (failed_ || used_ == 0) return;
-    if (!sink_.write(buffer_.get(), used_)) failed_ = true;
+    if (const int error = sink_.write(buffer_.get(), used_); error != 0) {
+        failed_ = true;
+        error_ = error;
+    }
     used_ = 0;
 }
 
@@ -83,8 +86,11 @@ int InputStream::refill() {
     if (ended_for_good_) return kEnd;
     char* const buffer = buffer_.get();
     for (;;) {
-        const std::size_t count = source_.read(buffer, capacity_);
-        if (count == 0) return kEnd;
+        const auto [count, error] = source_.read(buffer, capacity_);
+        if (count == 0) {
+            read_error_ = error;
+            return kEnd;
+        }
         // Text mode, in place: stop for good at byte 26, drop carriage returns.
         std::size_t kept = count;
         if (const void* stop = std::memchr(buffer, '\x1A', count)) {
@@ -108,12 +114,34 @@ int InputStream::refill() {
 
 namespace {
 
+// Where a terminal's cursor is, as far as the program can tell: at the start
+// of a line until it writes to the terminal or the terminal echoes input.
+struct TerminalLine {
+    bool input_echoed = false;  // standard input is a terminal
+    bool output_shown = false;  // standard output is a terminal
+    bool error_shown = false;   // standard error is a terminal
+    bool at_start = true;
+
+    void passed(const char* data, std::size_t size) {
+        if (size > 0) at_start = data[size - 1] == '\n';
+    }
+};
+
+TerminalLine terminal_line;
+
 struct StandardInputSource final : ByteSource {
-    std::size_t read(char* buffer, std::size_t capacity) override { return platform::read_input(buffer, capacity); }
+    platform::ReadResult read(char* buffer, std::size_t capacity) override {
+        const platform::ReadResult result = platform::read_input(buffer, capacity);
+        if (terminal_line.input_echoed) terminal_line.passed(buffer, result.count);
+        return result;
+    }
 };
 
 struct StandardOutputSink final : ByteSink {
-    bool write(const char* data, std::size_t size) override { return platform::write_output(data, size); }
+    int write(const char* data, std::size_t size) override {
+        if (terminal_line.output_shown) terminal_line.passed(data, size);
+        return platform::write_output(data, size);
+    }
 };
 
 constexpr std::size_t kInputBufferSize = std::size_t{64} * 1024;
@@ -127,8 +155,11 @@ std::optional<OutputStream> output_stream;
 }  // namespace
 
 void set_up_standard_streams() {
+    terminal_line.input_echoed = platform::is_character_device(platform::Stream::input);
+    terminal_line.output_shown = platform::is_character_device(platform::Stream::output);
+    terminal_line.error_shown = platform::is_character_device(platform::Stream::error);
     output_stream.emplace(output_sink, kOutputBufferSize);
-    output_stream->set_write_through(platform::output_is_character_device());
+    output_stream->set_write_through(terminal_line.output_shown);
     input_stream.emplace(input_source, kInputBufferSize);
     input_stream->tie(&*output_stream);
 }
@@ -139,10 +170,7 @@ bool release_standard_streams() {
     return !output_stream->failed();
 }
 
-void report_error(const char* message) {
-    platform::write_error(message, std::strlen(message));
-    platform::write_error("\n", 1);
-}
+bool error_line_needs_fresh_line() { return terminal_line.error_shown && !terminal_line.at_start; }
 
 InputStream& standard_input() { return *input_stream; }
 OutputStream& standard_output() { return *output_stream; }

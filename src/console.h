@@ -6,22 +6,25 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform.h"
+
 namespace potencia {
 
-// Where the input stream's bytes come from; 0 bytes is the end of input for
-// that request only.
+// Where the input stream's bytes come from: some bytes, or none, with an
+// error code or 0 for the end of input, for that request only.
 class ByteSource {
 public:
-    virtual std::size_t read(char* buffer, std::size_t capacity) = 0;
+    virtual platform::ReadResult read(char* buffer, std::size_t capacity) = 0;
 
 protected:
     ~ByteSource() = default;
 };
 
-// Where the output stream's bytes go; false when not all were taken.
+// Where the output stream's bytes go; returns 0 when all were taken, else
+// the error code of the refusal.
 class ByteSink {
 public:
-    virtual bool write(const char* data, std::size_t size) = 0;
+    virtual int write(const char* data, std::size_t size) = 0;
 
 protected:
     ~ByteSink() = default;
@@ -39,6 +42,8 @@ public:
 
     // True once the sink refused a write; everything after it is dropped.
     [[nodiscard]] bool failed() const { return failed_; }
+    // The error code of that refusal.
+    [[nodiscard]] int error() const { return error_; }
 
 private:
     ByteSink& sink_;
@@ -47,6 +52,7 @@ private:
     std::size_t used_ = 0;
     bool write_through_ = false;
     bool failed_ = false;
+    int error_ = 0;
 };
 
 OutputStream& operator<<(OutputStream& out, const char* text);
@@ -77,7 +83,15 @@ public:
 
     // Ends a read that failed at character c (kEnd: at the end of input).
     // Takes c from the read, since asking for it again could wait for input.
-    void fail_at(int c) { condition_ = c == kEnd ? Condition::failed_at_end : Condition::failed; }
+    void fail_at(int c) {
+        condition_ = c == kEnd ? Condition::failed_at_end : Condition::failed;
+        failure_character_ = c;
+    }
+    // The character a failed read stopped at (kEnd: at the end of input).
+    [[nodiscard]] int failure_character() const { return failure_character_; }
+    // The error code of the last request to the source that gave no bytes;
+    // 0 when the input simply ended there.
+    [[nodiscard]] int read_error() const { return read_error_; }
 
     // Consumes a run of decimal digits, however long; returns its length.
     std::size_t skip_digits();
@@ -92,6 +106,8 @@ private:
     std::size_t end_ = 0;
     bool ended_for_good_ = false;  // a byte 26 was seen
     Condition condition_ = Condition::good;
+    int failure_character_ = kEnd;
+    int read_error_ = 0;
     OutputStream* tied_ = nullptr;
 };
 
@@ -101,8 +117,10 @@ inline bool is_white_space(int c) { return c == ' ' || (c >= 9 && c <= 13); }
 void set_up_standard_streams();
 // Writes out what standard output holds; false when it refused any write.
 bool release_standard_streams();
-// One line on standard error, in the program's own voice.
-void report_error(const char* message);
+// Whether a line written to standard error now would be glued to text on a
+// terminal: standard error is a terminal, and what the program wrote or the
+// terminal echoed last did not end the line.
+bool error_line_needs_fresh_line();
 InputStream& standard_input();
 OutputStream& standard_output();
 

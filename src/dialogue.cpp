@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "diagnostics.h"
 #include "power.h"
 #include "reading.h"
 #include "rendering.h"
@@ -11,8 +12,8 @@ namespace {
 
 // A read that yields no value ends the dialogue: there is nothing sound to
 // compute with, and asking again could never end once the input is failed.
-int input_failure() {
-    report_error("ENTRADA INVALIDA: ESPERAVA UM NUMERO");
+int input_failure(const InputStream& cin) {
+    report_input_failure(cin);
     return 1;
 }
 
@@ -22,10 +23,10 @@ int run_dialogue(InputStream& cin, OutputStream& cout) {
     double x;
     std::int32_t n;
     cout << " DIGITE A BASE DA POTENCIA: ";
-    if (!(cin >> x)) return input_failure();
+    if (!(cin >> x)) return input_failure(cin);
     do {
         cout << " DIGITE EXPOENTE DA POTENCIA: ";
-        if (!(cin >> n)) return input_failure();
+        if (!(cin >> n)) return input_failure(cin);
     } while (n < 0);
     const double pot = raise(x, n);
     cout << " A POTENCIA EH:  " << pot;

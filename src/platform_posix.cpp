@@ -1,4 +1,5 @@
 // The platform layer on POSIX systems.
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,36 +10,83 @@
 
 namespace potencia::platform {
 
-void prepare_process() { std::signal(SIGPIPE, SIG_IGN); }
-
-std::size_t read_input(char* buffer, std::size_t capacity) {
-    for (;;) {
-        const ssize_t count = ::read(STDIN_FILENO, buffer, capacity);
-        if (count >= 0) return static_cast<std::size_t>(count);
-        if (errno != EINTR) return 0;
-    }
+void prepare_process() {
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 namespace {
-bool write_all(int descriptor, const char* data, std::size_t size) {
+
+// A descriptor left non-blocking by another program: wait until it is ready
+// instead of taking "would block" for the end or a refusal. False when even
+// the wait fails.
+bool wait_until_ready(int descriptor, short events) {
+    pollfd request{descriptor, events, 0};
+    for (;;) {
+        if (::poll(&request, 1, -1) >= 0) return true;
+        if (errno != EINTR) return false;
+    }
+}
+
+bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+int write_all(int descriptor, const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t count = ::write(descriptor, data, size);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return false;
+        if (count < 0) {
+            const int error = errno;
+            if (error == EINTR) continue;
+            if (would_block(error) && wait_until_ready(descriptor, POLLOUT)) continue;
+            return error;
+        }
+        if (count == 0) return EIO;  // no progress and no cause: never loop on it
         data += count;
         size -= static_cast<std::size_t>(count);
     }
-    return true;
+    return 0;
 }
+
 }  // namespace
 
-bool write_output(const char* data, std::size_t size) { return write_all(STDOUT_FILENO, data, size); }
+ReadResult read_input(char* buffer, std::size_t capacity) {
+    for (;;) {
+        const ssize_t count = ::read(STDIN_FILENO, buffer, capacity);
+        if (count >= 0) return {static_cast<std::size_t>(count), 0};
+        const int error = errno;
+        if (error == EINTR) continue;
+        if (would_block(error) && wait_until_ready(STDIN_FILENO, POLLIN)) continue;
+        return {0, error};
+    }
+}
+
+int write_output(const char* data, std::size_t size) { return write_all(STDOUT_FILENO, data, size); }
 
 void write_error(const char* data, std::size_t size) { static_cast<void>(write_all(STDERR_FILENO, data, size)); }
 
-bool output_is_character_device() {
+bool is_character_device(Stream stream) {
+    const int descriptor = stream == Stream::input ? STDIN_FILENO
+                           : stream == Stream::output ? STDOUT_FILENO
+                                                      : STDERR_FILENO;
     struct stat status {};
-    return ::fstat(STDOUT_FILENO, &status) == 0 && S_ISCHR(status.st_mode);
+    return ::fstat(descriptor, &status) == 0 && S_ISCHR(status.st_mode);
+}
+
+const char* describe_error(int code) {
+    switch (code) {
+        case EBADF: return "DESCRITOR FECHADO OU INVALIDO (EBADF)";
+        case EISDIR: return "E UM DIRETORIO (EISDIR)";
+        case EIO: return "ERRO DE ENTRADA E SAIDA (EIO)";
+        case EPIPE: return "O LEITOR FECHOU O CANAL (EPIPE)";
+        case ENOSPC: return "SEM ESPACO NO DISPOSITIVO (ENOSPC)";
+        case EFBIG: return "LIMITE DE TAMANHO DE ARQUIVO (EFBIG)";
+        case EDQUOT: return "COTA DE DISCO ESGOTADA (EDQUOT)";
+        case EACCES: return "ACESSO NEGADO (EACCES)";
+        case EPERM: return "OPERACAO NAO PERMITIDA (EPERM)";
+        case EINVAL: return "OPERACAO INVALIDA NESTE DESCRITOR (EINVAL)";
+        case ENXIO: return "DISPOSITIVO AUSENTE (ENXIO)";
+        case ECONNRESET: return "CONEXAO REINICIADA (ECONNRESET)";
+        default: return nullptr;
+    }
 }
 
 void end_process(int status) { ::_exit(status); }

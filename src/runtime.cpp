@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "console.h"
+#include "diagnostics.h"
 #include "extended.h"
 #include "platform.h"
 
@@ -20,9 +21,10 @@ void _fpreset() {
 }
 
 void exit(int status) {
-    if (!release_standard_streams() && status == 0) {
-        report_error("ERRO: A SAIDA PADRAO NAO ACEITOU A ESCRITA");
-        status = 1;
+    // A refused write is reported even after a failed read: both happened.
+    if (!release_standard_streams()) {
+        report_output_failure(standard_output());
+        if (status == 0) status = 1;
     }
     platform::end_process(status);
 }

@@ -15,7 +15,7 @@ unsigned _control87(unsigned new_value, unsigned mask);
 void _fpreset();
 
 // The normal end: writes out pending standard output, then ends the process.
-// A status of 0 becomes 1 when standard output refused a write.
+// When standard output refused a write, says so; a status of 0 becomes 1.
 [[noreturn]] void exit(int status);
 
 // Ends the process at once, without writing out pending output.

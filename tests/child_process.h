@@ -28,6 +28,7 @@ struct ChildStreams {
 struct ChildOptions {
     std::vector<std::string> arguments;
     long address_space_limit = 0;  // bytes; 0 for none
+    long file_size_limit = 0;      // bytes; 0 for none
 };
 
 inline const char* wrapper_command() {
@@ -41,6 +42,7 @@ inline pid_t spawn(const std::string& program, ChildStreams streams, const Child
     // As a shell starts a foreground job: default signal actions.
     signal(SIGINT, SIG_DFL);
     signal(SIGPIPE, SIG_DFL);
+    signal(SIGXFSZ, SIG_DFL);
     const int wanted[3] = {streams.input, streams.output, streams.error};
     int moved[3];
     for (int i = 0; i < 3; ++i) moved[i] = wanted[i] < 0 ? -1 : fcntl(wanted[i], F_DUPFD_CLOEXEC, 10);
@@ -55,6 +57,11 @@ inline pid_t spawn(const std::string& program, ChildStreams streams, const Child
         const rlimit limit{static_cast<rlim_t>(options.address_space_limit),
                            static_cast<rlim_t>(options.address_space_limit)};
         setrlimit(RLIMIT_AS, &limit);
+    }
+    if (options.file_size_limit > 0) {
+        const rlimit limit{static_cast<rlim_t>(options.file_size_limit),
+                           static_cast<rlim_t>(options.file_size_limit)};
+        setrlimit(RLIMIT_FSIZE, &limit);
     }
     // POTENCIA_TEST_WRAPPER, words separated by blanks, runs the program
     // under another one, such as a memory checker.

@@ -37,13 +37,22 @@ TEST_F(EndToEndTest, DialoguesThroughPipes) {
         {"2.275\n8\n", kBase + kExponent + kLabel + "717.548", "", 0},
         {"10\n-1\n-2\n33", kBase + kExponent + kExponent + kExponent + kLabel + "1e+33", "", 0},
         {"10 400\n", kBase + kExponent + kLabel + "+INF", "", 0},
-        {"0x10 4\n", kBase + kExponent, kInputError, 1},  // base 0; the "x10" left unread is no exponent
+        {"0x10 4\n", kBase + kExponent, not_a_number("'x'"), 1},  // base 0; the "x10" left unread is no exponent
         {"0 0x1A\n", kBase + kExponent + kLabel + "0", "", 0},
-        {"", kBase, kInputError, 1},
-        {"abc\n", kBase, kInputError, 1},
-        {"2,5\n", kBase + kExponent, kInputError, 1},
-        {"2 -1\n", kBase + kExponent + kExponent, kInputError, 1},
-        {"5\x1A\n3\n", kBase + kExponent, kInputError, 1},
+        {"", kBase, kInputEnded, 1},
+        {"abc\n", kBase, not_a_number("'a'"), 1},
+        {"2,5\n", kBase + kExponent, not_a_number("','"), 1},
+        {"2 -1\n", kBase + kExponent + kExponent, kInputEnded, 1},
+        {"2 0x", kBase + kExponent, kInputEnded, 1},
+        {"5\x1A\n3\n", kBase + kExponent, kInputEnded, 1},
+        // The offending character is shown so that it cannot act on a terminal.
+        {"2 -\n", kBase + kExponent, not_a_number("'\\n'"), 1},
+        {"2 -\t", kBase + kExponent, not_a_number("'\\t'"), 1},
+        {"\x1B[2J", kBase, not_a_number("'\\x1B'"), 1},
+        {"\xC3\xA9", kBase, not_a_number("'\\xC3'"), 1},
+        {"'", kBase, not_a_number("'\\''"), 1},
+        {"\\", kBase, not_a_number("'\\\\'"), 1},
+        {"2 - 1", kBase + kExponent, not_a_number("' '"), 1},
     };
     for (const auto& c : cases) {
         const RunResult run = run_with_pipes(kProgram, c.typed);
@@ -127,6 +136,58 @@ TEST_F(EndToEndTest, OnATerminal) {
     close(master);
 }
 
+// On a terminal a failure's line starts on a line of its own: after the
+// prompt when the input ended there, right away when the echo of Enter has
+// already ended the line.
+TEST_F(EndToEndTest, OnATerminalAFailureStartsOnAFreshLine) {
+    const struct {
+        std::string typed;
+        std::string shown;
+    } cases[] = {
+        {"\x04", kBase + "\r\n" + kErrorPrefix + "A ENTRADA TERMINOU SEM UM NUMERO\r\n"},
+        {"abc\n", kBase + "abc\r\n" + kErrorPrefix + "ESPERAVA UM NUMERO, ENCONTROU 'a'\r\n"},
+        {"2\x04\x04\x04", kBase + "2" + kExponent + "\r\n" + kErrorPrefix + "A ENTRADA TERMINOU SEM UM NUMERO\r\n"},
+    };
+    for (const auto& c : cases) {
+        const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(grantpt(master), 0);
+        ASSERT_EQ(unlockpt(master), 0);
+        const int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(slave, 0);
+        const pid_t pid = spawn(kProgram, {slave, slave, slave});
+        close(slave);
+        EXPECT_EQ(read_available(master, kBase.size()), kBase);
+        write_all(master, c.typed);
+        EXPECT_EQ(kBase + read_available(master, c.shown.size() - kBase.size()), c.shown) << c.typed;
+        EXPECT_EQ(exit_status(wait_with_deadline(pid)), 1);
+        close(master);
+    }
+}
+
+// A terminal that goes away while the program waits: the read fails, and
+// the cause is named.
+TEST_F(EndToEndTest, AReadErrorAfterPartialInput) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(slave, 0);
+    Pipe out, err;
+    const pid_t pid = spawn(kProgram, {slave, out.write_end, err.write_end});
+    close(slave);
+    out.close_write();
+    err.close_write();
+    EXPECT_EQ(read_available(out.read_end, kBase.size()), kBase);
+    write_all(master, "2\n");
+    EXPECT_EQ(read_available(out.read_end, kExponent.size()), kExponent);
+    close(master);
+    EXPECT_EQ(read_all(err.read_end), read_failed("ERRO DE ENTRADA E SAIDA (EIO)"));
+    EXPECT_EQ(read_all(out.read_end), "");
+    EXPECT_EQ(exit_status(wait_with_deadline(pid)), 1);
+}
+
 TEST_F(EndToEndTest, AnInterruptAtAPromptEndsTheProcessBySignal) {
     for (const std::string& typed : {std::string(), std::string("2\n")}) {
         Pipe in, out, err;
@@ -158,18 +219,97 @@ std::pair<std::string, int> run_with_output(int output) {
 }
 
 TEST_F(EndToEndTest, AnOutputThatRefusesWritesEndsWithStatusOne) {
-    const std::pair<std::string, int> refused{kOutputError, 1};
-    EXPECT_EQ(run_with_output(-1), refused);  // standard output closed
+    using Outcome = std::pair<std::string, int>;
+    EXPECT_EQ(run_with_output(-1), Outcome(output_refused("DESCRITOR FECHADO OU INVALIDO (EBADF)"), 1));
     {
         // A pipe whose reader has gone: a failed write, not death by signal.
         Pipe out;
         out.close_read();
-        EXPECT_EQ(run_with_output(out.write_end), refused);
+        EXPECT_EQ(run_with_output(out.write_end), Outcome(output_refused("O LEITOR FECHOU O CANAL (EPIPE)"), 1));
     }
     const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
     if (full >= 0) {
-        EXPECT_EQ(run_with_output(full), refused);
+        EXPECT_EQ(run_with_output(full), Outcome(output_refused("SEM ESPACO NO DISPOSITIVO (ENOSPC)"), 1));
         close(full);
+    }
+}
+
+// A file-size limit refuses a write as a full disk does: the limit's signal
+// does not end the process, and what fitted is kept.
+TEST_F(EndToEndTest, AFileSizeLimitIsARefusedWrite) {
+    char path[] = "/tmp/potencia-e2e-XXXXXX";
+    const int file = mkstemp(path);
+    ASSERT_GE(file, 0);
+    Pipe in, err;
+    ChildOptions options;
+    options.file_size_limit = 50;
+    const pid_t pid = spawn(kProgram, {in.read_end, file, err.write_end}, options);
+    in.close_read();
+    err.close_write();
+    write_all(in.write_end, "2 10\n");
+    in.close_write();
+    EXPECT_EQ(read_all(err.read_end), output_refused("LIMITE DE TAMANHO DE ARQUIVO (EFBIG)"));
+    EXPECT_EQ(exit_status(wait_with_deadline(pid)), 1);
+    std::string kept(4096, '\0');
+    kept.resize(static_cast<std::size_t>(pread(file, kept.data(), kept.size(), 0)));
+    EXPECT_EQ(kept, (kBase + kExponent).substr(0, 50));
+    close(file);
+    unlink(path);
+}
+
+// A failed read and a refused write in one run: both are reported.
+TEST_F(EndToEndTest, AnEmptyInputAndAClosedOutputAreBothReported) {
+    const int empty = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    Pipe err;
+    const pid_t pid = spawn(kProgram, {empty, -1, err.write_end});
+    err.close_write();
+    close(empty);
+    EXPECT_EQ(read_all(err.read_end), kInputEnded + output_refused("DESCRITOR FECHADO OU INVALIDO (EBADF)"));
+    EXPECT_EQ(exit_status(wait_with_deadline(pid)), 1);
+}
+
+// Descriptors left non-blocking by another program: the program waits until
+// they are ready instead of taking "would block" for an end or a refusal.
+TEST_F(EndToEndTest, NonBlockingDescriptorsWait) {
+    {
+        // Input that comes late.
+        Pipe in, out, err;
+        fcntl(in.read_end, F_SETFL, O_NONBLOCK);
+        const pid_t pid = spawn(kProgram, {in.read_end, out.write_end, err.write_end});
+        in.close_read();
+        out.close_write();
+        err.close_write();
+        EXPECT_EQ(read_available(out.read_end, kBase.size()), kBase);
+        usleep(200000);
+        write_all(in.write_end, "2 ");
+        usleep(200000);
+        write_all(in.write_end, "10\n");
+        in.close_write();
+        EXPECT_EQ(read_all(out.read_end), kExponent + kLabel + "1024");
+        EXPECT_EQ(read_all(err.read_end), "");
+        EXPECT_EQ(exit_status(wait_with_deadline(pid)), 0);
+    }
+    {
+        // Output into a pipe that is full until its reader catches up.
+        Pipe in, out, err;
+        fcntl(out.write_end, F_SETFL, O_NONBLOCK);
+        const std::string filler(1 << 16, '.');
+        std::size_t filled = 0;
+        for (ssize_t count; (count = write(out.write_end, filler.data(), filler.size())) > 0;) {
+            filled += static_cast<std::size_t>(count);
+        }
+        const pid_t pid = spawn(kProgram, {in.read_end, out.write_end, err.write_end});
+        in.close_read();
+        out.close_write();
+        err.close_write();
+        write_all(in.write_end, "2 10\n");
+        in.close_write();
+        usleep(200000);
+        const std::string all = read_all(out.read_end);
+        EXPECT_EQ(all.size(), filled + kBase.size() + kExponent.size() + kLabel.size() + 4);
+        EXPECT_EQ(all.substr(filled), kBase + kExponent + kLabel + "1024");
+        EXPECT_EQ(read_all(err.read_end), "");
+        EXPECT_EQ(exit_status(wait_with_deadline(pid)), 0);
     }
 }
 

@@ -109,19 +109,26 @@ TEST_F(FaultTest, AReaderThatLeavesInMidDialogue) {
     out.close_read();
     write_all(in.write_end, "2 10\n");
     in.close_write();
-    EXPECT_EQ(read_all(err.read_end), kOutputError);
+    EXPECT_EQ(read_all(err.read_end), output_refused("O LEITOR FECHOU O CANAL (EPIPE)"));
     EXPECT_EQ(exit_status(wait_with_deadline(pid)), 1);
 }
 
 TEST_F(FaultTest, AStandardInputThatFails) {
     const int directory = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    for (const int input : {-1, directory}) {  // closed, and a directory: every read fails
+    const struct {
+        int input;
+        std::string cause;
+    } cases[] = {
+        {-1, "DESCRITOR FECHADO OU INVALIDO (EBADF)"},
+        {directory, "E UM DIRETORIO (EISDIR)"},
+    };
+    for (const auto& c : cases) {
         Pipe out, err;
-        const pid_t pid = spawn(kProgram, {input, out.write_end, err.write_end});
+        const pid_t pid = spawn(kProgram, {c.input, out.write_end, err.write_end});
         out.close_write();
         err.close_write();
         EXPECT_EQ(read_all(out.read_end), kBase);
-        EXPECT_EQ(read_all(err.read_end), kInputError);
+        EXPECT_EQ(read_all(err.read_end), read_failed(c.cause));
         EXPECT_EQ(exit_status(wait_with_deadline(pid)), 1);
     }
     close(directory);

@@ -19,17 +19,21 @@ public:
         for (std::size_t i = 0; i < text.size(); i += chunk) replies_.push_back(text.substr(i, chunk));
     }
 
-    std::size_t read(char* buffer, std::size_t capacity) override {
+    platform::ReadResult read(char* buffer, std::size_t capacity) override {
         ++requests_;
-        if (next_ == replies_.size()) return 0;
+        if (next_ == replies_.size()) return {0, error_after_replies};
         std::string& reply = replies_[next_];
         const std::size_t count = std::min(capacity, reply.size());
         std::memcpy(buffer, reply.data(), count);
         reply.erase(0, count);
         if (reply.empty()) ++next_;
-        return count;
+        return {count, 0};
     }
     [[nodiscard]] int requests() const { return requests_; }
+
+    // What every request after the last reply gives: 0, the end of input,
+    // or an error code.
+    int error_after_replies = 0;
 
 private:
     std::vector<std::string> replies_;
@@ -39,17 +43,18 @@ private:
 
 class MemorySink final : public ByteSink {
 public:
-    bool write(const char* data, std::size_t size) override {
+    int write(const char* data, std::size_t size) override {
         ++writes;
         if (accept_limit < size) {
             text.append(data, accept_limit);
             accept_limit = 0;
-            return false;
+            return refusal;
         }
         accept_limit -= size;
         text.append(data, size);
-        return true;
+        return 0;
     }
+    int refusal = 28;  // the error code of a refused write, ENOSPC on Linux
     std::string text;
     std::size_t accept_limit = static_cast<std::size_t>(-1);
     int writes = 0;

@@ -3,6 +3,7 @@
 // spreads the cases over every operation and control setting, one thread per
 // operation, prints each mismatch with its operands in hex, then the totals.
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -11,10 +12,28 @@
 
 #include "x87_differential.h"
 
+namespace {
+
+// A whole decimal number and nothing else, so that "1e6" or "--help" is
+// refused rather than read as 1 or 0.
+bool parse_count(const char* text, std::uint64_t& value) {
+    if (*text < '0' || *text > '9') return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoull(text, &end, 10);
+    return *end == '\0' && errno == 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     using namespace potencia::testing;
-    const std::uint64_t total = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000000u;
-    const std::uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 2;
+    std::uint64_t total = 1000000000u;
+    std::uint64_t seed = 2;
+    if (argc > 3 || (argc > 1 && !parse_count(argv[1], total)) || (argc > 2 && !parse_count(argv[2], seed))) {
+        std::fprintf(stderr, "usage: potencia_x87_long_run [TOTAL-CASES [SEED]]  (whole decimal numbers)\n");
+        return 2;
+    }
     constexpr std::uint64_t kSettings = 12;
     constexpr std::uint64_t kOperations = std::size(kAllOperations);
     const std::uint64_t per_setting = (total + kOperations * kSettings - 1) / (kOperations * kSettings);

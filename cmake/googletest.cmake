@@ -1,0 +1,42 @@
+# Finds GoogleTest for the test suite. Natively the installed library is
+# used. A cross build has no library for its target, so GoogleTest is built
+# from source, from POTENCIA_GOOGLETEST_SOURCE_DIR (Debian's package
+# googletest puts it in /usr/src/googletest). Sets POTENCIA_HAVE_GOOGLETEST.
+set(POTENCIA_GOOGLETEST_SOURCE_DIR "" CACHE PATH
+    "GoogleTest sources for cross builds (default: /usr/src/googletest when present)")
+
+set(POTENCIA_HAVE_GOOGLETEST FALSE)
+if(CMAKE_CROSSCOMPILING OR POTENCIA_GOOGLETEST_SOURCE_DIR)
+  set(source_dir "${POTENCIA_GOOGLETEST_SOURCE_DIR}")
+  if(NOT source_dir AND EXISTS /usr/src/googletest/googletest/CMakeLists.txt)
+    set(source_dir /usr/src/googletest)
+  endif()
+  if(source_dir)
+    if(NOT EXISTS "${source_dir}/googletest/CMakeLists.txt")
+      message(FATAL_ERROR "POTENCIA_GOOGLETEST_SOURCE_DIR is ${source_dir}, which holds no GoogleTest sources "
+                          "(expected ${source_dir}/googletest/CMakeLists.txt). Point it at a GoogleTest source "
+                          "tree, or configure with -DBUILD_TESTING=OFF.")
+    endif()
+    # Built as it comes, without the project's warning flags; it names its
+    # targets GTest::gtest and GTest::gtest_main itself.
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+    add_subdirectory("${source_dir}/googletest" "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
+    set(POTENCIA_HAVE_GOOGLETEST TRUE)
+  endif()
+else()
+  find_package(GTest QUIET)
+  set(POTENCIA_HAVE_GOOGLETEST ${GTest_FOUND})
+endif()
+include(GoogleTest)
+
+if(NOT POTENCIA_HAVE_GOOGLETEST)
+  if(CMAKE_CROSSCOMPILING)
+    set(hint "install Debian's googletest or set POTENCIA_GOOGLETEST_SOURCE_DIR")
+  else()
+    set(hint "install Debian's libgtest-dev")
+  endif()
+  message(NOTICE "-- GoogleTest not found: building the program without its tests (${hint}; "
+                 "-DBUILD_TESTING=OFF silences this)")
+endif()

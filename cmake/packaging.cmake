@@ -1,0 +1,50 @@
+# Packages made by CPack: a .deb of the static Linux program, and for
+# Windows a .zip holding the stripped potencia.exe beside README and LICENSE.
+set(CPACK_PACKAGE_NAME potencia)
+set(CPACK_PACKAGE_VENDOR "The potencia developers")
+set(CPACK_PACKAGE_CONTACT "The potencia developers <potencia@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "raise a real number to a whole power, bit for bit as the x87 does")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_CHECKSUM SHA256)
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME win32)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  install(FILES README.md LICENSE DESTINATION .)
+else()
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+      "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
+ potencia asks on the console, in Portuguese, for a base and a whole,
+ non-negative exponent, and writes the power with six significant digits.
+ Every product, conversion and digit is computed exactly as a 32-bit
+ Windows program on the x87 floating-point unit computes it: the base is
+ read in 80-bit arithmetic, the power is formed by repeated squaring with
+ every product rounded twice, and the digits come from 80-bit scaling.
+ The arithmetic is the program's own software, so the results are the
+ same on every processor.")
+  # The program is linked statically: it depends on no other package.
+  if(POTENCIA_STATIC)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
+  else()
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  endif()
+  # Debian's policy: a copyright file and a compressed changelog per package.
+  set(POTENCIA_DEB_DOC ${CMAKE_BINARY_DIR}/deb-doc)
+  file(MAKE_DIRECTORY ${POTENCIA_DEB_DOC})
+  file(READ ${PROJECT_SOURCE_DIR}/LICENSE POTENCIA_LICENSE_TEXT)
+  file(WRITE ${POTENCIA_DEB_DOC}/copyright
+       "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+       "Upstream-Name: potencia\n\nFiles: *\nCopyright: 2026 The potencia developers\nLicense: Expat\n")
+  string(REPLACE "\n\n" "\n .\n" POTENCIA_LICENSE_PARAGRAPHS "${POTENCIA_LICENSE_TEXT}")
+  string(REGEX REPLACE "\n([^ ])" "\n \\1" POTENCIA_LICENSE_PARAGRAPHS "${POTENCIA_LICENSE_PARAGRAPHS}")
+  file(APPEND ${POTENCIA_DEB_DOC}/copyright " ${POTENCIA_LICENSE_PARAGRAPHS}")
+  install(FILES ${POTENCIA_DEB_DOC}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+
+include(CPack)

@@ -6,7 +6,14 @@ set(POTENCIA_GOOGLETEST_SOURCE_DIR "" CACHE PATH
     "GoogleTest sources for cross builds (default: /usr/src/googletest when present)")
 
 set(POTENCIA_HAVE_GOOGLETEST FALSE)
-if(CMAKE_CROSSCOMPILING OR POTENCIA_GOOGLETEST_SOURCE_DIR)
+# GoogleTest's death tests need std::mutex, which MinGW's win32 thread model
+# lacks: that toolchain builds the shipped exe, the posix one the suite.
+include(CheckCXXSourceCompiles)
+check_cxx_source_compiles("#include <mutex>\nstd::mutex m;\nint main() {}" POTENCIA_HAVE_STD_MUTEX)
+if(NOT POTENCIA_HAVE_STD_MUTEX)
+  message(NOTICE "-- No std::mutex with this compiler: building the program without the GoogleTest suite "
+                 "(under MinGW the preset windows-unit builds it with the posix thread model)")
+elseif(CMAKE_CROSSCOMPILING OR POTENCIA_GOOGLETEST_SOURCE_DIR)
   set(source_dir "${POTENCIA_GOOGLETEST_SOURCE_DIR}")
   if(NOT source_dir AND EXISTS /usr/src/googletest/googletest/CMakeLists.txt)
     set(source_dir /usr/src/googletest)
@@ -31,7 +38,7 @@ else()
 endif()
 include(GoogleTest)
 
-if(NOT POTENCIA_HAVE_GOOGLETEST)
+if(NOT POTENCIA_HAVE_GOOGLETEST AND POTENCIA_HAVE_STD_MUTEX)
   if(CMAKE_CROSSCOMPILING)
     set(hint "install Debian's googletest or set POTENCIA_GOOGLETEST_SOURCE_DIR")
   else()

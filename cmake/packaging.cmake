@@ -18,16 +18,16 @@ else()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-      "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- potencia asks on the console, in Portuguese, for a base and a whole,
- non-negative exponent, and writes the power with six significant digits.
- Every product, conversion and digit is computed exactly as a 32-bit
- Windows program on the x87 floating-point unit computes it: the base is
- read in 80-bit arithmetic, the power is formed by repeated squaring with
- every product rounded twice, and the digits come from 80-bit scaling.
- The arithmetic is the program's own software, so the results are the
- same on every processor.")
+  # CPack puts the summary first and indents every line of this text.
+  string(JOIN "\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION
+         "potencia asks on the console, in Portuguese, for a base and a whole,"
+         "non-negative exponent, and writes the power with six significant digits."
+         "Every product, conversion and digit is computed exactly as a 32-bit"
+         "Windows program on the x87 floating-point unit computes it: the base is"
+         "read in 80-bit arithmetic, the power is formed by repeated squaring with"
+         "every product rounded twice, and the digits come from 80-bit scaling."
+         "The arithmetic is the program's own software, so the results are the"
+         "same on every processor.")
   # The program is linked statically: it depends on no other package.
   if(POTENCIA_STATIC)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
@@ -45,6 +45,10 @@ else()
   string(REGEX REPLACE "\n([^ ])" "\n \\1" POTENCIA_LICENSE_PARAGRAPHS "${POTENCIA_LICENSE_PARAGRAPHS}")
   file(APPEND ${POTENCIA_DEB_DOC}/copyright " ${POTENCIA_LICENSE_PARAGRAPHS}")
   install(FILES ${POTENCIA_DEB_DOC}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # What only the .deb holds: the man page compressed, a changelog, and the
+  # note that the binary is static on purpose.
+  set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb_policy_files.cmake)
+  set(CPACK_POTENCIA_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 endif()
 
 include(CPack)

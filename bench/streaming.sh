@@ -7,15 +7,17 @@ build=${1:-build/bench}
 bytes=${2:-1073741824}
 feed="$build/bench/potencia_feed"
 program="$build/potencia"
+peak=$(mktemp)
+trap 'rm -f "$peak"' EXIT
 
 measure() {  # label, pattern, suffix, consumer...
   local label=$1 pattern=$2 suffix=$3
   shift 3
   local start end
   start=$(date +%s.%N)
-  "$feed" "$bytes" "$pattern" "$suffix" | /usr/bin/time -f '%M' -o /tmp/potencia-peak "$@" >/dev/null
+  "$feed" "$bytes" "$pattern" "$suffix" | /usr/bin/time -f '%M' -o "$peak" "$@" >/dev/null
   end=$(date +%s.%N)
-  awk -v l="$label" -v b="$bytes" -v s="$start" -v e="$end" -v k="$(cat /tmp/potencia-peak)" \
+  awk -v l="$label" -v b="$bytes" -v s="$start" -v e="$end" -v k="$(cat "$peak")" \
     'BEGIN { printf "%-34s %8.0f MB/s   peak %6d KiB\n", l, b / (e - s) / 1e6, k }'
 }
 

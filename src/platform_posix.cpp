@@ -64,7 +64,7 @@ int write_output(const char* data, std::size_t size) { return write_all(STDOUT_F
 void write_error(const char* data, std::size_t size) { static_cast<void>(write_all(STDERR_FILENO, data, size)); }
 
 bool is_character_device(Stream stream) {
-    const int descriptor = stream == Stream::input ? STDIN_FILENO
+    const int descriptor = stream == Stream::input    ? STDIN_FILENO
                            : stream == Stream::output ? STDOUT_FILENO
                                                       : STDERR_FILENO;
     struct stat status {};

@@ -61,7 +61,7 @@ int write_output(const char* data, std::size_t size) { return write_all(STD_OUTP
 void write_error(const char* data, std::size_t size) { static_cast<void>(write_all(STD_ERROR_HANDLE, data, size)); }
 
 bool is_character_device(Stream stream) {
-    const DWORD which = stream == Stream::input ? STD_INPUT_HANDLE
+    const DWORD which = stream == Stream::input    ? STD_INPUT_HANDLE
                         : stream == Stream::output ? STD_OUTPUT_HANDLE
                                                    : STD_ERROR_HANDLE;
     const HANDLE handle = standard_handle(which);

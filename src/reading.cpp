@@ -40,9 +40,9 @@ public:
     // still exact at the precision in force: (2^bits - 1 - 9) / 10.
     Accumulator() {
         switch (x87::control_word() & x87::kPrecisionMask) {
-        case x87::kPrecision24: fast_limit_ = ((std::uint64_t{1} << 24) - 10) / 10; break;
-        case x87::kPrecision53: fast_limit_ = ((std::uint64_t{1} << 53) - 10) / 10; break;
-        default: fast_limit_ = (~std::uint64_t{0} - 9) / 10; break;
+            case x87::kPrecision24: fast_limit_ = ((std::uint64_t{1} << 24) - 10) / 10; break;
+            case x87::kPrecision53: fast_limit_ = ((std::uint64_t{1} << 53) - 10) / 10; break;
+            default: fast_limit_ = (~std::uint64_t{0} - 9) / 10; break;
         }
     }
 

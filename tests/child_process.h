@@ -59,8 +59,7 @@ inline pid_t spawn(const std::string& program, ChildStreams streams, const Child
         setrlimit(RLIMIT_AS, &limit);
     }
     if (options.file_size_limit > 0) {
-        const rlimit limit{static_cast<rlim_t>(options.file_size_limit),
-                           static_cast<rlim_t>(options.file_size_limit)};
+        const rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
         setrlimit(RLIMIT_FSIZE, &limit);
     }
     // POTENCIA_TEST_WRAPPER, words separated by blanks, runs the program

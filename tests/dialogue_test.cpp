@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <string>
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 
 #include "dialogue_texts.h"
 #include "memory_streams.h"
@@ -60,6 +66,41 @@ TEST(DialogueTest, Runs) {
         EXPECT_EQ(outcome.status, c.status) << "typed: " << c.typed;
     }
 }
+
+#if !defined(_WIN32)
+// What `action` writes to file descriptor 2.
+template <typename Action>
+std::string standard_error_of(Action action) {
+    std::FILE* capture = std::tmpfile();
+    const int saved = dup(2);
+    dup2(fileno(capture), 2);
+    action();
+    dup2(saved, 2);
+    close(saved);
+    std::string text(4096, '\0');
+    text.resize(static_cast<std::size_t>(pread(fileno(capture), text.data(), text.size(), 0)));
+    std::fclose(capture);
+    return text;
+}
+
+// A read that fails after some input: the base is read, the exponent's read
+// fails, and the message names the cause rather than an end of input.
+TEST(DialogueTest, AReadErrorAfterPartialInputNamesItsCause) {
+    _fpreset();
+    testing::MemorySink sink;
+    testing::MemorySource source({"2\n"});
+    source.error_after_replies = EIO;
+    OutputStream out(sink, 4096);
+    InputStream in(source, 4096);
+    in.tie(&out);
+    int status = -1;
+    const std::string error = standard_error_of([&] { status = run_dialogue(in, out); });
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(in.read_error(), EIO);
+    EXPECT_EQ(sink.text, kBase + kExponent);
+    EXPECT_EQ(error, testing::read_failed("ERRO DE ENTRADA E SAIDA (EIO)"));
+}
+#endif
 
 }  // namespace
 }  // namespace potencia

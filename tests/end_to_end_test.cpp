@@ -165,29 +165,6 @@ TEST_F(EndToEndTest, OnATerminalAFailureStartsOnAFreshLine) {
     }
 }
 
-// A terminal that goes away while the program waits: the read fails, and
-// the cause is named.
-TEST_F(EndToEndTest, AReadErrorAfterPartialInput) {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(slave, 0);
-    Pipe out, err;
-    const pid_t pid = spawn(kProgram, {slave, out.write_end, err.write_end});
-    close(slave);
-    out.close_write();
-    err.close_write();
-    EXPECT_EQ(read_available(out.read_end, kBase.size()), kBase);
-    write_all(master, "2\n");
-    EXPECT_EQ(read_available(out.read_end, kExponent.size()), kExponent);
-    close(master);
-    EXPECT_EQ(read_all(err.read_end), read_failed("ERRO DE ENTRADA E SAIDA (EIO)"));
-    EXPECT_EQ(read_all(out.read_end), "");
-    EXPECT_EQ(exit_status(wait_with_deadline(pid)), 1);
-}
-
 TEST_F(EndToEndTest, AnInterruptAtAPromptEndsTheProcessBySignal) {
     for (const std::string& typed : {std::string(), std::string("2\n")}) {
         Pipe in, out, err;

@@ -1,15 +1,23 @@
 // 128-bit helpers for the software 80-bit arithmetic: the full 64x64 product,
-// a 128/64 division and a leading-zero count. The compiler's 128-bit integer
-// is used where it exists; the portable code below gives the same results.
+// a 128/64 division and a leading-zero count. The portable code is always
+// compiled; the compiler's 128-bit integer, and on x86-64 one divq, are used
+// where they exist, unless POTENCIA_PORTABLE_WIDE forces the portable code
+// (so that a host without those can be imitated, and the portable code be
+// proven against the x87 on a host that has them). Every path gives the same
+// results; the tests sweep them against each other.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
-namespace potencia::wide {
-
-#if defined(__SIZEOF_INT128__)
-__extension__ typedef unsigned __int128 NativeU128;
+#if defined(__SIZEOF_INT128__) && !defined(POTENCIA_PORTABLE_WIDE)
+#define POTENCIA_WIDE_NATIVE 1
+#if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
+#define POTENCIA_WIDE_DIVQ 1
 #endif
+#endif
+
+namespace potencia::wide {
 
 struct U128 {
     std::uint64_t high;
@@ -17,49 +25,27 @@ struct U128 {
 };
 
 // Number of leading zero bits of a nonzero value.
-inline int leading_zeros(std::uint64_t value) {
-#if defined(__GNUC__) || defined(__clang__)
-    return __builtin_clzll(value);
-#else
-    int count = 0;
-    for (std::uint64_t probe = std::uint64_t{1} << 63; (value & probe) == 0; probe >>= 1) {
-        ++count;
-    }
-    return count;
-#endif
-}
+inline int leading_zeros(std::uint64_t value) { return std::countl_zero(value); }
 
+namespace portable {
+
+// Schoolbook on 32-bit halves; each partial product fits in 64 bits, and so
+// does `middle`: at most (2^32 - 1) + (2^32 - 1) + (2^32 - 1)^2 < 2^64.
 inline U128 multiply(std::uint64_t a, std::uint64_t b) {
-#if defined(__SIZEOF_INT128__)
-    const NativeU128 product = static_cast<NativeU128>(a) * b;
-    return {static_cast<std::uint64_t>(product >> 64), static_cast<std::uint64_t>(product)};
-#else
-    // Schoolbook on 32-bit halves; each partial product fits in 64 bits.
-    const std::uint64_t a_lo = a & 0xFFFFFFFFu, a_hi = a >> 32;
-    const std::uint64_t b_lo = b & 0xFFFFFFFFu, b_hi = b >> 32;
+    constexpr std::uint64_t kLowHalf = 0xFFFFFFFFu;
+    const std::uint64_t a_lo = a & kLowHalf, a_hi = a >> 32;
+    const std::uint64_t b_lo = b & kLowHalf, b_hi = b >> 32;
     const std::uint64_t lo_lo = a_lo * b_lo;
     const std::uint64_t hi_lo = a_hi * b_lo;
     const std::uint64_t lo_hi = a_lo * b_hi;
     const std::uint64_t hi_hi = a_hi * b_hi;
-    const std::uint64_t middle = (lo_lo >> 32) + (hi_lo & 0xFFFFFFFFu) + lo_hi;
-    return {hi_hi + (hi_lo >> 32) + (middle >> 32), (middle << 32) | (lo_lo & 0xFFFFFFFFu)};
-#endif
+    const std::uint64_t middle = (lo_lo >> 32) + (hi_lo & kLowHalf) + lo_hi;
+    return {hi_hi + (hi_lo >> 32) + (middle >> 32), (middle << 32) | (lo_lo & kLowHalf)};
 }
 
-// Divides high:low by divisor. Requires high < divisor so that the quotient
-// fits in 64 bits. Returns the quotient and stores the remainder.
+// Restoring division, one quotient bit per step. The running remainder is
+// below the divisor, so after a shift it needs 65 bits: `carry` is the 65th.
 inline std::uint64_t divide(U128 dividend, std::uint64_t divisor, std::uint64_t& remainder) {
-#if defined(__SIZEOF_INT128__) && (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
-    // One divq instead of the library's general 128/128 routine.
-    std::uint64_t quotient;
-    __asm__("divq %[d]" : "=a"(quotient), "=d"(remainder) : [d] "r"(divisor), "a"(dividend.low), "d"(dividend.high));
-    return quotient;
-#elif defined(__SIZEOF_INT128__)
-    const NativeU128 value = (static_cast<NativeU128>(dividend.high) << 64) | dividend.low;
-    remainder = static_cast<std::uint64_t>(value % divisor);
-    return static_cast<std::uint64_t>(value / divisor);
-#else
-    // Restoring division, one quotient bit per step.
     std::uint64_t rem = dividend.high;
     std::uint64_t quotient = 0;
     for (int bit = 63; bit >= 0; --bit) {
@@ -73,6 +59,55 @@ inline std::uint64_t divide(U128 dividend, std::uint64_t divisor, std::uint64_t&
     }
     remainder = rem;
     return quotient;
+}
+
+}  // namespace portable
+
+#if defined(POTENCIA_WIDE_NATIVE)
+namespace native {
+
+__extension__ typedef unsigned __int128 U128Native;
+
+inline U128 multiply(std::uint64_t a, std::uint64_t b) {
+    const U128Native product = static_cast<U128Native>(a) * b;
+    return {static_cast<std::uint64_t>(product >> 64), static_cast<std::uint64_t>(product)};
+}
+
+inline std::uint64_t divide(U128 dividend, std::uint64_t divisor, std::uint64_t& remainder) {
+    const U128Native value = (static_cast<U128Native>(dividend.high) << 64) | dividend.low;
+    remainder = static_cast<std::uint64_t>(value % divisor);
+    return static_cast<std::uint64_t>(value / divisor);
+}
+
+#if defined(POTENCIA_WIDE_DIVQ)
+// One divq instead of the library's general 128/128 routine.
+inline std::uint64_t divide_divq(U128 dividend, std::uint64_t divisor, std::uint64_t& remainder) {
+    std::uint64_t quotient;
+    __asm__("divq %[d]" : "=a"(quotient), "=d"(remainder) : [d] "r"(divisor), "a"(dividend.low), "d"(dividend.high));
+    return quotient;
+}
+#endif
+
+}  // namespace native
+#endif
+
+inline U128 multiply(std::uint64_t a, std::uint64_t b) {
+#if defined(POTENCIA_WIDE_NATIVE)
+    return native::multiply(a, b);
+#else
+    return portable::multiply(a, b);
+#endif
+}
+
+// Divides high:low by divisor. Requires high < divisor so that the quotient
+// fits in 64 bits. Returns the quotient and stores the remainder.
+inline std::uint64_t divide(U128 dividend, std::uint64_t divisor, std::uint64_t& remainder) {
+#if defined(POTENCIA_WIDE_DIVQ)
+    return native::divide_divq(dividend, divisor, remainder);
+#elif defined(POTENCIA_WIDE_NATIVE)
+    return native::divide(dividend, divisor, remainder);
+#else
+    return portable::divide(dividend, divisor, remainder);
 #endif
 }
 

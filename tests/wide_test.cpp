@@ -1,0 +1,113 @@
+// The 128-bit helpers, every path there is, against the compiler's 128-bit
+// integer where it has one, and against the identities of a product and a
+// division everywhere: edge operands (zero, all ones, powers of two, halves
+// that carry, divisors just above the high word) and random ones.
+#include "wide.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace potencia {
+namespace {
+
+std::vector<std::uint64_t> edge_operands() {
+    std::vector<std::uint64_t> values = {0,
+                                         1,
+                                         2,
+                                         3,
+                                         ~std::uint64_t{0},
+                                         ~std::uint64_t{0} - 1,
+                                         0xFFFFFFFFu,
+                                         0x100000000u,
+                                         0x100000001u,
+                                         0xFFFFFFFF00000000u,
+                                         0x8000000080000000u,
+                                         0xAAAAAAAAAAAAAAAAu,
+                                         0x5555555555555555u};
+    for (int bit = 0; bit < 64; ++bit) {
+        const std::uint64_t power = std::uint64_t{1} << bit;
+        values.insert(values.end(), {power, power - 1, power + 1, ~power});
+    }
+    return values;
+}
+
+struct Operands {
+    std::vector<std::uint64_t> values = edge_operands();
+    Operands() {
+        std::mt19937_64 random(12345);
+        for (int i = 0; i < 500; ++i) values.push_back(random() >> (random() % 64));
+    }
+};
+
+void expect_product(std::uint64_t a, std::uint64_t b) {
+    const wide::U128 used = wide::multiply(a, b);
+    const wide::U128 portable = wide::portable::multiply(a, b);
+    ASSERT_EQ(portable.low, a * b) << std::hex << a << " * " << b;
+    ASSERT_TRUE(used.high == portable.high && used.low == portable.low) << std::hex << a << " * " << b;
+#if defined(__SIZEOF_INT128__)
+    __extension__ const unsigned __int128 exact = static_cast<unsigned __int128>(a) * b;
+    ASSERT_EQ(portable.high, static_cast<std::uint64_t>(exact >> 64)) << std::hex << a << " * " << b;
+#endif
+#if defined(POTENCIA_WIDE_NATIVE)
+    const wide::U128 native = wide::native::multiply(a, b);
+    ASSERT_TRUE(native.high == portable.high && native.low == portable.low) << std::hex << a << " * " << b;
+#endif
+}
+
+void expect_quotient(wide::U128 dividend, std::uint64_t divisor) {
+    std::uint64_t remainder = 0;
+    const std::uint64_t quotient = wide::portable::divide(dividend, divisor, remainder);
+    // quotient * divisor + remainder == dividend, remainder < divisor.
+    const wide::U128 back = wide::portable::multiply(quotient, divisor);
+    const std::uint64_t low = back.low + remainder;
+    const std::uint64_t high = back.high + (low < back.low ? 1 : 0);
+    ASSERT_TRUE(remainder < divisor && high == dividend.high && low == dividend.low)
+        << std::hex << dividend.high << ":" << dividend.low << " / " << divisor;
+    std::uint64_t used_remainder = 0;
+    ASSERT_EQ(wide::divide(dividend, divisor, used_remainder), quotient);
+    ASSERT_EQ(used_remainder, remainder);
+#if defined(POTENCIA_WIDE_NATIVE)
+    std::uint64_t native_remainder = 0;
+    ASSERT_EQ(wide::native::divide(dividend, divisor, native_remainder), quotient);
+    ASSERT_EQ(native_remainder, remainder);
+#endif
+#if defined(POTENCIA_WIDE_DIVQ)
+    std::uint64_t divq_remainder = 0;
+    ASSERT_EQ(wide::native::divide_divq(dividend, divisor, divq_remainder), quotient);
+    ASSERT_EQ(divq_remainder, remainder);
+#endif
+}
+
+TEST(WideTest, ProductsOfEdgeAndRandomOperands) {
+    const Operands operands;
+    for (const std::uint64_t a : operands.values) {
+        for (const std::uint64_t b : operands.values) expect_product(a, b);
+    }
+}
+
+TEST(WideTest, QuotientsOfEdgeAndRandomOperands) {
+    const Operands operands;
+    for (const std::uint64_t divisor : operands.values) {
+        if (divisor == 0) continue;
+        for (const std::uint64_t low : operands.values) {
+            // The largest high word the quotient allows, its neighbours and a few below.
+            for (const std::uint64_t high :
+                 {divisor - 1, divisor / 2, divisor - 1 - (low % divisor), std::uint64_t{0}}) {
+                expect_quotient({high, low}, divisor);
+            }
+        }
+    }
+}
+
+TEST(WideTest, LeadingZeros) {
+    for (int bit = 0; bit < 64; ++bit) {
+        EXPECT_EQ(wide::leading_zeros(std::uint64_t{1} << bit), 63 - bit);
+        EXPECT_EQ(wide::leading_zeros(~std::uint64_t{0} >> (63 - bit)), 63 - bit);
+    }
+}
+
+}  // namespace
+}  // namespace potencia

@@ -8,12 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "memory_streams.h"
+#include "model_comparison.h"
 #include "operand_generator.h"
-#include "power.h"
-#include "reading.h"
-#include "reference_model.h"
-#include "rendering.h"
 #include "runtime.h"
 
 namespace potencia {
@@ -26,8 +22,6 @@ constexpr int kScale = 10;  // instrumented builds run a tenth of the cases
 #else
 constexpr int kScale = 1;
 #endif
-
-std::uint64_t bits_of(double v) { return std::bit_cast<std::uint64_t>(v); }
 
 // Texts of every shape the real-number read meets, well formed or not.
 class TextGenerator {
@@ -107,23 +101,10 @@ TEST_F(ModelTest, RealNumberReadAgreesWithTheReference) {
     int failures = 0;
     const int cases = 2000000 / kScale;
     for (int i = 0; i < cases && failures < 10; ++i) {
-        const std::string text = texts.text();
-        const reference::RealReadOutcome expected = reference::read_real(text);
-        testing::MemorySource source(text, 4096);
-        InputStream in(source, 8192);
-        double x = std::bit_cast<double>(std::uint64_t{0x7FF4000000000001u});
-        read_real(in, x);
-        const std::string rest = testing::drain(in);
-        const bool stored = bits_of(x) != 0x7FF4000000000001u;
-        const bool agree = stored == expected.stored && (!stored || bits_of(x) == bits_of(expected.value)) &&
-                           rest.size() == text.size() - expected.consumed &&
-                           (in.condition() == InputStream::Condition::good) == expected.stored &&
-                           (in.condition() == InputStream::Condition::failed_at_end) == expected.failed_at_end;
-        if (!agree) {
+        const std::string difference = testing::compare_real_read(texts.text());
+        if (!difference.empty()) {
             ++failures;
-            ADD_FAILURE() << "text (" << text.size() << " chars): " << text.substr(0, 80) << "\n program " << x
-                          << " unread " << rest.size() << "\n reference " << expected.value << " unread "
-                          << text.size() - expected.consumed;
+            ADD_FAILURE() << difference;
         }
     }
 }
@@ -144,11 +125,10 @@ TEST_F(ModelTest, PowerLoopAgreesWithTheReference) {
         }
         const std::int32_t n =
             gen.coin() ? static_cast<std::int32_t>(gen.next() >> 33) : static_cast<std::int32_t>(gen.below(2000));
-        const double expected = reference::raise(x, n);
-        const double got = raise(x, n);
-        if (bits_of(got) != bits_of(expected) && !(std::isnan(got) && std::isnan(expected))) {
+        const std::string difference = testing::compare_power(x, n);
+        if (!difference.empty()) {
             ++failures;
-            ADD_FAILURE() << std::hexfloat << x << " ^ " << n << ": program " << got << " reference " << expected;
+            ADD_FAILURE() << difference;
         }
     }
 }
@@ -157,7 +137,6 @@ TEST_F(ModelTest, RenderingAgreesWithTheReference) {
     OperandGenerator gen(79);
     int failures = 0;
     const int cases = 2000000 / kScale;
-    char text[kMaxRenderedLength];
     for (int i = 0; i < cases && failures < 10; ++i) {
         double value;
         if (gen.coin()) {
@@ -172,11 +151,10 @@ TEST_F(ModelTest, RenderingAgreesWithTheReference) {
                 value = std::nextafter(value, gen.coin() ? 0.0 : HUGE_VAL);
             }
         }
-        const std::string expected = reference::render(value);
-        const std::string got(text, render(value, text));
-        if (got != expected) {
+        const std::string difference = testing::compare_rendering(value);
+        if (!difference.empty()) {
             ++failures;
-            ADD_FAILURE() << std::hexfloat << value << ": program " << got << " reference " << expected;
+            ADD_FAILURE() << difference;
         }
     }
 }

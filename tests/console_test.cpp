@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "memory_streams.h"
 #include "reading.h"
 
@@ -84,6 +87,58 @@ TEST(ConsoleTest, TextModeInput) {
     const int requests = source.requests();
     EXPECT_EQ(in.peek(), InputStream::kEnd);
     EXPECT_EQ(source.requests(), requests);  // after byte 26 the source is never asked again
+}
+
+// What is left once the stream reaches its end.
+std::string rest_of(InputStream& in) {
+    std::string rest;
+    for (int c = in.peek(); c != InputStream::kEnd; c = in.peek()) {
+        rest.push_back(static_cast<char>(c));
+        in.advance();
+    }
+    return rest;
+}
+
+// The digit scan takes eight bytes at a time where it can: near the bytes
+// just above '9', at the end of a short refill (the buffer still holds older
+// digits past it) and where a run stops inside the buffer.
+TEST(ConsoleTest, SkipDigitsCountsEveryDigitAndNothingElse) {
+    struct Case {
+        std::vector<std::string> replies;
+        std::size_t digits;
+        std::string rest;
+    };
+    const Case cases[] = {
+        {{":1234567 "}, 0, ":1234567 "},
+        {{"1234567;8 "}, 7, ";8 "},
+        {{"12345678?"}, 8, "?"},
+        {{"1234567x9 "}, 7, "x9 "},
+        {{"1:2"}, 1, ":2"},
+        {{"/9"}, 0, "/9"},
+        {{"12345678", "9", "0 x"}, 10, " x"},
+        {{"1111111111111111", "22", " "}, 18, " "},
+        {{"1111111111111111", "2222222", " "}, 23, " "},
+        {{"123 456", "789"}, 3, " 456789"},
+        {{"1234567890123456789"}, 19, ""},
+        {{"123\x1A"
+          "456"},
+         3,
+         ""},
+    };
+    for (const Case& c : cases) {
+        MemorySource source(c.replies);
+        InputStream in(source, 16);
+        EXPECT_EQ(in.skip_digits(), c.digits) << c.replies[0];
+        EXPECT_EQ(rest_of(in), c.rest) << c.replies[0];
+    }
+}
+
+// White space that fills the buffer to its last byte, then more input.
+TEST(ConsoleTest, WhiteSpaceToTheEndOfTheBufferIsSkipped) {
+    MemorySource source({std::string(16, ' '), std::string(15, '\n') + "\t", "5"});
+    InputStream in(source, 16);
+    ASSERT_TRUE(in.begin_read());
+    EXPECT_EQ(rest_of(in), "5");
 }
 
 TEST(ConsoleTest, WhiteSpaceClass) {

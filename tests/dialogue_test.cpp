@@ -10,6 +10,7 @@
 #include <unistd.h>
 #endif
 
+#include "diagnostics.h"
 #include "dialogue_texts.h"
 #include "memory_streams.h"
 #include "runtime.h"
@@ -99,6 +100,18 @@ TEST(DialogueTest, AReadErrorAfterPartialInputNamesItsCause) {
     EXPECT_EQ(in.read_error(), EIO);
     EXPECT_EQ(sink.text, kBase + kExponent);
     EXPECT_EQ(error, testing::read_failed("ERRO DE ENTRADA E SAIDA (EIO)"));
+}
+
+// A code the program has no text for is shown as its number.
+TEST(DialogueTest, AnErrorCodeWithoutATextIsShownAsItsNumber) {
+    testing::MemorySink sink;
+    sink.accept_limit = 0;
+    sink.refusal = 1000;
+    OutputStream out(sink, 16);
+    out << "x";
+    out.flush();
+    ASSERT_TRUE(out.failed());
+    EXPECT_EQ(standard_error_of([&] { report_output_failure(out); }), testing::output_refused("ERRO DO SISTEMA 1000"));
 }
 #endif
 

@@ -53,6 +53,9 @@ TEST_F(EndToEndTest, DialoguesThroughPipes) {
         {"'", kBase, not_a_number("'\\''"), 1},
         {"\\", kBase, not_a_number("'\\\\'"), 1},
         {"2 - 1", kBase + kExponent, not_a_number("' '"), 1},
+        {"~", kBase, not_a_number("'~'"), 1},
+        {"\x7F", kBase, not_a_number("'\\x7F'"), 1},
+        {"\x1F", kBase, not_a_number("'\\x1F'"), 1},
     };
     for (const auto& c : cases) {
         const RunResult run = run_with_pipes(kProgram, c.typed);

@@ -79,6 +79,16 @@ TEST_P(ExtendedAgainstX87, EveryPrecisionAndRounding) {
     EXPECT_EQ(totals.mismatches, 0u);
 }
 
+// A fixed sweep of the edges: alignment and denormalising distances 0 to
+// 131, overflow by a carry, the special and invalid encodings.
+TEST_P(ExtendedAgainstX87, EdgeSweepUnderEveryPrecisionAndRounding) {
+    int reported = 0;
+    const testing::DifferentialTotals totals = testing::run_x87_edge_sweep(GetParam(), [&](const std::string& line) {
+        if (++reported <= 10) ADD_FAILURE() << line;
+    });
+    EXPECT_EQ(totals.mismatches, 0u) << totals.cases << " cases";
+}
+
 INSTANTIATE_TEST_SUITE_P(Operations, ExtendedAgainstX87, ::testing::ValuesIn(testing::kAllOperations),
                          [](const auto& param_info) { return std::string(testing::operation_name(param_info.param)); });
 

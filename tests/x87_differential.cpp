@@ -3,6 +3,9 @@
 #include <bit>
 #include <cinttypes>
 #include <cstdio>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include "extended.h"
 #include "operand_generator.h"
@@ -55,6 +58,123 @@ std::pair<Extended, Extended> binary_operands(Operation op, OperandGenerator& ge
             return {a, gen.operand()};
         default: return {a, gen.operand()};
     }
+}
+
+// Significands whose tails decide a rounding: the integer bit alone or with
+// the last bit, all ones, the halfway points of 24 and 53 bits and their
+// neighbours, a bit pattern with every tail nonzero.
+constexpr std::uint64_t kEdgeSignificands[] = {
+    0x8000000000000000u, 0x8000000000000001u, 0xFFFFFFFFFFFFFFFFu, 0xC000000000000000u, 0x8000008000000000u,
+    0x8000007FFFFFFFFFu, 0x8000000000000400u, 0x80000000000003FFu, 0xFFFFFFFFFFFFF800u, 0xAAAAAAAAAAAAAAABu,
+};
+
+// Operands the x87 treats as special: zeros, infinities, NaNs quiet and
+// signaling with equal and different payloads, and the encodings with the
+// integer bit wrong for their exponent (unnormals, pseudo-infinities and
+// pseudo-NaNs, pseudo-denormals, a pseudo-zero).
+std::vector<Extended> special_operands() {
+    std::vector<Extended> values;
+    for (const bool negative : {false, true}) {
+        for (const auto& [biased, sig] : std::initializer_list<std::pair<int, std::uint64_t>>{
+                 {0, 0},
+                 {0x7FFF, 0x8000000000000000u},
+                 {0x7FFF, 0xC000000000000000u},
+                 {0x7FFF, 0xC000000000000001u},
+                 {0x7FFF, 0x8000000000000001u},
+                 {0x7FFF, 0xA000000000000000u},
+                 {0x7FFF, 0x0000000000000000u},
+                 {0x7FFF, 0x4000000000000000u},
+                 {0x3FFF, 0x4000000000000000u},
+                 {0x0001, 0x0000000000000001u},
+                 {0x3FFF, 0x0000000000000000u},
+                 {0x0000, 0x8000000000000000u},
+                 {0x0000, 0x8000000000000001u},
+                 {0x0000, 0x0000000000000001u},
+                 {0x0000, 0x7FFFFFFFFFFFFFFFu},
+             }) {
+            values.push_back(OperandGenerator::make(negative, biased, sig));
+        }
+    }
+    return values;
+}
+
+// Pairs for one binary operation: every edge significand against every other
+// with both signs, at each exponent distance 0 to 131 (where an addition
+// aligns and its sticky bit forms) and, for products and quotients, results
+// at each distance 0 to 131 below the smallest normal (where denormalising
+// shifts and jams) and at the top of the range; then every special operand
+// against a few ordinary ones and against each other.
+std::vector<std::pair<Extended, Extended>> edge_pairs(Operation op) {
+    std::vector<std::pair<Extended, Extended>> pairs;
+    constexpr int kOne = 0x3FFF;
+    for (const std::uint64_t sa : kEdgeSignificands) {
+        for (const std::uint64_t sb : kEdgeSignificands) {
+            for (const bool negative : {false, true}) {
+                const Extended a = OperandGenerator::make(false, kOne, sa);
+                for (int distance = 0; distance <= 131; ++distance) {
+                    if (op == Operation::add) {
+                        pairs.emplace_back(a, OperandGenerator::make(negative, kOne - distance, sb));
+                        continue;
+                    }
+                    // A result exponent of (biased 1) - distance - {0, 1}.
+                    const int a_biased = 0x2000;
+                    const int b_biased =
+                        op == Operation::multiply ? 1 - distance - a_biased + kOne : a_biased - (1 - distance) + kOne;
+                    if (b_biased > 0 && b_biased < 0x7FFF) {
+                        pairs.emplace_back(OperandGenerator::make(false, a_biased, sa),
+                                           OperandGenerator::make(negative, b_biased, sb));
+                    }
+                }
+                // Results at the largest exponents, where a carry overflows.
+                for (int top = 0x7FFC; top <= 0x7FFF; ++top) {
+                    const int b_biased = op == Operation::multiply ? top - 0x4000 + kOne : 0x4000 - top + kOne;
+                    if (op != Operation::add && b_biased > 0 && b_biased < 0x7FFF) {
+                        pairs.emplace_back(OperandGenerator::make(false, 0x4000, sa),
+                                           OperandGenerator::make(negative, b_biased, sb));
+                    }
+                }
+                if (op == Operation::add) {
+                    pairs.emplace_back(OperandGenerator::make(false, 0x7FFE, sa),
+                                       OperandGenerator::make(negative, 0x7FFE - (sb & 3), sb));
+                }
+            }
+        }
+    }
+    const std::vector<Extended> specials = special_operands();
+    std::vector<Extended> others = specials;
+    for (const std::uint64_t sig : {0x8000000000000000u, 0xC000000000000000u, 0xFFFFFFFFFFFFFFFFu}) {
+        for (const int biased : {1, 0x3FFF, 0x7FFE}) {
+            others.push_back(OperandGenerator::make(false, biased, sig));
+            others.push_back(OperandGenerator::make(true, biased, sig));
+        }
+    }
+    for (const Extended a : specials) {
+        for (const Extended b : others) {
+            pairs.emplace_back(a, b);
+            pairs.emplace_back(b, a);
+        }
+    }
+    return pairs;
+}
+
+// Single operands for the rounding to a whole number and the narrowing:
+// each edge significand at every exponent around the places where whole
+// numbers, binary64's subnormals and its overflow begin, and the specials.
+std::vector<Extended> edge_singles(Operation op) {
+    std::vector<Extended> values = special_operands();
+    const int low = op == Operation::narrow ? 0x3FFF - 1022 - 60 : 0x3FFF - 3;
+    const int high = op == Operation::narrow ? 0x3FFF - 1022 + 2 : 0x3FFF + 66;
+    for (const std::uint64_t sig : kEdgeSignificands) {
+        for (const bool negative : {false, true}) {
+            for (int biased = low; biased <= high; ++biased)
+                values.push_back(OperandGenerator::make(negative, biased, sig));
+            if (op == Operation::narrow) {
+                for (int biased = 0x3FFF + 1020; biased <= 0x3FFF + 1026; ++biased)
+                    values.push_back(OperandGenerator::make(negative, biased, sig));
+            }
+        }
+    }
+    return values;
 }
 
 }  // namespace
@@ -139,6 +259,59 @@ DifferentialTotals run_x87_differential(Operation op, std::uint64_t cases_per_se
                 if (!mismatch.empty()) {
                     ++totals.mismatches;
                     report(setting + " " + mismatch);
+                }
+            }
+        }
+    }
+    x87::set_control_word(saved);
+    return totals;
+}
+
+}  // namespace potencia::testing
+
+namespace potencia::testing {
+
+DifferentialTotals run_x87_edge_sweep(Operation op, const std::function<void(const std::string&)>& report) {
+    DifferentialTotals totals;
+    const std::uint16_t saved = x87::control_word();
+    const bool binary = op == Operation::multiply || op == Operation::divide || op == Operation::add;
+    const std::vector<std::pair<Extended, Extended>> pairs = binary ? edge_pairs(op) : decltype(pairs){};
+    const std::vector<Extended> singles =
+        op == Operation::round_to_integer || op == Operation::narrow ? edge_singles(op) : std::vector<Extended>{};
+    for (const std::uint16_t precision : kPrecisions) {
+        for (const std::uint16_t rounding : kRoundings) {
+            const std::uint16_t cw = kAllMasked | precision | rounding;
+            x87::set_control_word(cw);
+            const std::string setting = std::string(operation_name(op)) + " cw=" + hex64(cw).substr(12) + " ";
+            for (const auto& [a, b] : pairs) {
+                ++totals.cases;
+                const auto hardware_op = op == Operation::multiply ? x87_hardware::Op::multiply
+                                         : op == Operation::divide ? x87_hardware::Op::divide
+                                                                   : x87_hardware::Op::add;
+                const Extended soft = op == Operation::multiply ? multiply(a, b)
+                                      : op == Operation::divide ? divide(a, b)
+                                                                : add(a, b);
+                const Extended hard = x87_hardware::binary(hardware_op, a, b, cw);
+                if (soft != hard) {
+                    ++totals.mismatches;
+                    report(setting + hex(a) + " " + hex(b) + " software " + hex(soft) + " x87 " + hex(hard));
+                }
+            }
+            for (const Extended a : singles) {
+                ++totals.cases;
+                std::string mismatch;
+                if (op == Operation::round_to_integer) {
+                    const Extended soft = potencia::round_to_integer(a);
+                    const Extended hard = x87_hardware::round_to_integer(a, cw);
+                    if (soft != hard) mismatch = hex(a) + " software " + hex(soft) + " x87 " + hex(hard);
+                } else {
+                    const std::uint64_t soft = std::bit_cast<std::uint64_t>(narrow_to_double(a));
+                    const std::uint64_t hard = x87_hardware::narrow_to_double_bits(a, cw);
+                    if (soft != hard) mismatch = hex(a) + " software " + hex64(soft) + " x87 " + hex64(hard);
+                }
+                if (!mismatch.empty()) {
+                    ++totals.mismatches;
+                    report(setting + mismatch);
                 }
             }
         }

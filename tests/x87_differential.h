@@ -27,4 +27,8 @@ struct DifferentialTotals {
 DifferentialTotals run_x87_differential(Operation operation, std::uint64_t cases_per_setting, std::uint64_t seed,
                                         const std::function<void(const std::string&)>& report);
 
+// Runs a fixed sweep of edge operands (below) through `operation` under each
+// of the twelve settings; reports as above.
+DifferentialTotals run_x87_edge_sweep(Operation operation, const std::function<void(const std::string&)>& report);
+
 }  // namespace potencia::testing

@@ -46,6 +46,14 @@ TEST_F(ExtendedTest, KnownResultsAtSixtyFourBitsNearest) {
     EXPECT_FALSE(is_less(e(0x7FFF, 0xC000000000000000u), extended_from_uint(1)));
 }
 
+TEST_F(ExtendedTest, IntegerValueIsTheWholeNumberBack) {
+    for (const std::uint64_t n : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{100000}, std::uint64_t{999999},
+                                  std::uint64_t{1} << 63, ~std::uint64_t{0}}) {
+        EXPECT_EQ(integer_value(extended_from_uint(n)), n);
+    }
+    EXPECT_EQ(integer_value(e(0x8000, 0)), 0u);  // -0
+}
+
 TEST_F(ExtendedTest, PrecisionControlKeepsTheExponentRange) {
     // Under 24-bit precision 10^40 is rounded to 24 bits but does not overflow a float.
     x87::set_control_word(kAllMasked | x87::kPrecision24);

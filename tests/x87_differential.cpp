@@ -278,6 +278,10 @@ DifferentialTotals run_x87_edge_sweep(Operation op, const std::function<void(con
     const std::vector<std::pair<Extended, Extended>> pairs = binary ? edge_pairs(op) : decltype(pairs){};
     const std::vector<Extended> singles =
         op == Operation::round_to_integer || op == Operation::narrow ? edge_singles(op) : std::vector<Extended>{};
+    // Comparisons: the specials against each other and against ordinary
+    // values, and ordinary values with equal exponents or significands.
+    const std::vector<std::pair<Extended, Extended>> comparisons =
+        op == Operation::compare ? edge_pairs(Operation::add) : decltype(comparisons){};
     for (const std::uint16_t precision : kPrecisions) {
         for (const std::uint16_t rounding : kRoundings) {
             const std::uint16_t cw = kAllMasked | precision | rounding;
@@ -295,6 +299,16 @@ DifferentialTotals run_x87_edge_sweep(Operation op, const std::function<void(con
                 if (soft != hard) {
                     ++totals.mismatches;
                     report(setting + hex(a) + " " + hex(b) + " software " + hex(soft) + " x87 " + hex(hard));
+                }
+            }
+            for (const auto& [a, b] : comparisons) {
+                ++totals.cases;
+                const int hard = x87_hardware::compare(a, b);
+                const int soft = is_unordered(a, b) ? 2 : is_less(a, b) ? -1 : is_greater(a, b) ? 1 : 0;
+                if (soft != hard) {
+                    ++totals.mismatches;
+                    report(setting + hex(a) + " " + hex(b) + " software " + std::to_string(soft) + " x87 " +
+                           std::to_string(hard));
                 }
             }
             for (const Extended a : singles) {

@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "model_comparison.h"
 #include "operand_generator.h"
 #include "runtime.h"
+#include "x87_hardware.h"
 
 namespace potencia {
 namespace {
@@ -105,6 +107,83 @@ TEST_F(ModelTest, RealNumberReadAgreesWithTheReference) {
         if (!difference.empty()) {
             ++failures;
             ADD_FAILURE() << difference;
+        }
+    }
+}
+
+// A mantissa of `length` random digits from `seed` (as drawn here) and an
+// exponent: long enough that a scale at or below -4931 still gives a value in
+// the binary64 range.
+std::string long_mantissa(std::uint64_t seed, long exponent) {
+    OperandGenerator gen(seed);
+    const std::size_t length = 4600 + gen.below(330);
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) text += static_cast<char>('0' + gen.below(10));
+    return text + "e" + std::to_string(exponent);
+}
+
+// Texts at the edges of the scaling: through the step by 10^-2466 (each found
+// to change the last bit when that constant is off by one unit) and at the
+// scale where the step begins; exponents whose digits stop counting at the
+// limit, with a mantissa whose scale brings them back into range.
+TEST_F(ModelTest, ReadsAtTheScaleEdgesAgreeWithTheReference) {
+    const std::string zeros(49316, '0');
+    const std::string texts[] = {
+        long_mantissa(3, -5015),
+        long_mantissa(4, -5003),
+        long_mantissa(254, -4931),
+        long_mantissa(87, -4930),
+        long_mantissa(87, -4932),
+        "0." + zeros + "1e49320",
+        "0." + zeros + "1e493205",
+        "0." + zeros + "1e493191",
+        "0." + zeros + "1e4931999",
+        "1" + zeros + "e-49320",
+        "1" + zeros + "e-493205",
+        "1" + zeros + "e-493191",
+        "1e493200",
+        "1e-493201",
+        "0e999999",
+    };
+    for (const std::string& text : texts) {
+        const std::string difference = testing::compare_real_read(text);
+        EXPECT_TRUE(difference.empty()) << difference;
+    }
+}
+
+// Up to the fold's exact-integer limit the read may use a 64-bit integer;
+// beyond it every step rounds at the precision in force. Checked under 24,
+// 53 and 64 bits against the same fold done by the x87 itself, on whole
+// numbers around 2^precision and ten times that.
+TEST_F(ModelTest, TheExactIntegerFoldEndsWherePrecisionEnds) {
+    constexpr std::uint16_t kAllMasked = 0x007F;
+    for (const auto& [precision, bits] :
+         {std::pair{x87::kPrecision24, 24}, std::pair{x87::kPrecision53, 53}, std::pair{x87::kPrecision64, 64}}) {
+        const std::uint16_t cw = kAllMasked | precision | x87::kRoundNearest;
+        const Extended ten = extended_from_uint(10);
+        for (const int extra_digits : {0, 1, 2}) {
+            for (int offset = -40; offset <= 40; ++offset) {
+                // 2^bits + offset, then `extra_digits` more digits 5.
+                std::string text = std::to_string((bits == 64 ? 0 : std::uint64_t{1} << bits) + offset);
+                if (bits == 64)
+                    text = offset < 0 ? std::to_string(~std::uint64_t{0} - (-offset - 1))
+                                      : "1844674407370955" + std::to_string(1616 + offset);
+                text += std::string(static_cast<std::size_t>(extra_digits), '5');
+                Extended folded = extended_from_uint(0);
+                for (const char digit : text) {
+                    folded = x87_hardware::binary(x87_hardware::Op::multiply, folded, ten, cw);
+                    folded = x87_hardware::binary(x87_hardware::Op::add, folded,
+                                                  extended_from_uint(static_cast<unsigned>(digit - '0')), cw);
+                }
+                const std::uint64_t expected = x87_hardware::narrow_to_double_bits(folded, cw);
+                x87::set_control_word(cw);
+                testing::MemorySource source(text, 4096);
+                InputStream in(source, 4096);
+                double x = 0;
+                read_real(in, x);
+                _fpreset();
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(x), expected) << text << " at " << bits << " bits";
+            }
         }
     }
 }

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <utility>
 
 #include "memory_streams.h"
 #include "runtime.h"
@@ -120,6 +123,11 @@ const WholeCase kWholeCases[] = {
     {"4294967298\n", 2, "\n", Condition::good},
     {"-4294967295\n", 1, "\n", Condition::good},
     {"0xFFFFFFFFF\n", -1, "\n", Condition::good},
+    {"0x0\n", 0, "\n", Condition::good},
+    {"0x00ff\n", 255, "\n", Condition::good},
+    {"0xf", 15, "", Condition::good},
+    {"0xaF0g", 2800, "g", Condition::good},
+    {"0x`\n", kNotStored, "`\n", Condition::failed},
     {"0", 0, "", Condition::good},
     {"abc\n", kNotStored, "abc\n", Condition::failed},
     {"- 5\n", kNotStored, " 5\n", Condition::failed},
@@ -247,6 +255,60 @@ TEST_F(ReadingTest, MantissaBeyondTheExtendedRange) {
         EXPECT_TRUE(in.good());
         EXPECT_EQ(drain(in), "\n");
     }
+}
+
+// A text of more than 2^31 characters, made as it is read: `head`, then
+// `count` copies of `fill`, then `tail`.
+class LongTextSource final : public ByteSource {
+public:
+    LongTextSource(std::string head, char fill, std::uint64_t count, std::string tail)
+        : head_(std::move(head)), fill_(fill), count_(count), tail_(std::move(tail)) {}
+    platform::ReadResult read(char* buffer, std::size_t capacity) override {
+        std::size_t n = 0;
+        while (n < capacity && (!head_.empty() || count_ > 0 || !tail_.empty())) {
+            if (!head_.empty()) {
+                buffer[n++] = head_.front();
+                head_.erase(0, 1);
+            } else if (count_ > 0) {
+                const std::size_t run = static_cast<std::size_t>(std::min<std::uint64_t>(count_, capacity - n));
+                std::memset(buffer + n, fill_, run);
+                n += run;
+                count_ -= run;
+            } else {
+                buffer[n++] = tail_.front();
+                tail_.erase(0, 1);
+            }
+        }
+        return {n, 0};
+    }
+
+private:
+    std::string head_;
+    char fill_;
+    std::uint64_t count_;
+    std::string tail_;
+};
+
+// Dropped digits raise the scale past what 32 bits hold: it is held at its
+// limit, so the value stays the largest binary64 instead of wrapping to 0.
+TEST_F(ReadingTest, AScaleBeyondThirtyTwoBitsIsHeldAtItsLimit) {
+    LongTextSource source("1", '0', (std::uint64_t{1} << 31) + (std::uint64_t{1} << 20), " ");
+    InputStream in(source, 64 * 1024);
+    double x = 0;
+    read_real(in, x);
+    EXPECT_EQ(bits_of(x), 0x7FEFFFFFFFFFFFFFu);
+    EXPECT_EQ(drain(in), " ");
+}
+
+// Fraction digits lower the scale past what 32 bits hold: it is held at its
+// limit, so the value stays 0 instead of wrapping to the largest binary64.
+TEST_F(ReadingTest, AScaleBelowThirtyTwoBitsIsHeldAtItsLimit) {
+    LongTextSource source("0.", '0', (std::uint64_t{1} << 31) + (std::uint64_t{1} << 20), "1 ");
+    InputStream in(source, 64 * 1024);
+    double x = 1;
+    read_real(in, x);
+    EXPECT_EQ(bits_of(x), 0u);
+    EXPECT_EQ(drain(in), " ");
 }
 
 // The table of exact powers must give the bits of the squaring loop.

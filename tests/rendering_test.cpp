@@ -84,6 +84,24 @@ TEST_F(RenderingTest, Table) {
     }
 }
 
+// Values near a six-digit midpoint where the first estimate of the decimal
+// exponent is one off and the correction's extra rounded step decides the
+// last digit; each was found to change if one of the estimate's constants
+// (19728, 154, the seven fraction bits, the rounding up) changed by one.
+TEST_F(RenderingTest, TheFirstEstimateAndItsCorrection) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0x1.b1f966a582372p+481, "1.0584e+145"},  {0x1.7e91a1b554a16p-1017, "1.06405e-306"},
+        {0x1.1ab59ac833dddp-1020, "9.8289e-308"}, {0x1.a173b3525d7ebp-964, "1.0458e-290"},
+        {0x1.6034053d5652cp-987, "1.05183e-297"}, {0x1.1371874936a7bp-897, "1.01832e-270"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(text_of(c.value), c.text) << std::hexfloat << c.value;
+    }
+}
+
 // Plain and exponent notation meet at 0.0001 and 1e6, decided on the rounded value.
 TEST_F(RenderingTest, NotationBoundariesAndLayout) {
     const struct {

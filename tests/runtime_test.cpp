@@ -22,7 +22,13 @@ TEST(RuntimeTest, ControlTakesOnlyTheMaskedBits) {
     EXPECT_EQ(_control87(0x0C00, 0x0C00), 0x1F32u);  // rounding toward zero
     EXPECT_EQ(_control87(0xFFFF, 0x0000), 0x1F32u);
     EXPECT_EQ(_control87(0x0000, 0x0300), 0x1C32u);  // 24-bit precision
+    // Every one of the sixteen bits can be set and cleared; bits above them are dropped.
+    for (unsigned bit = 0; bit < 16; ++bit) {
+        EXPECT_EQ(_control87(1u << bit, 1u << bit) & (1u << bit), 1u << bit) << bit;
+        EXPECT_EQ(_control87(0, 1u << bit) & (1u << bit), 0u) << bit;
+    }
     _fpreset();
+    EXPECT_EQ(_control87(0xFFFF0000u, 0xFFFF0000u), 0x1332u);
     EXPECT_EQ(_control87(0, 0), 0x1332u);
 }
 

@@ -168,6 +168,26 @@ TEST_F(EndToEndTest, OnATerminalAFailureStartsOnAFreshLine) {
     }
 }
 
+// Standard error not on the terminal: however the terminal's line stands, the
+// message starts at once.
+TEST_F(EndToEndTest, WithStandardErrorOffTheTerminalNoFreshLineIsAdded) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(slave, 0);
+    Pipe err;
+    const pid_t pid = spawn(kProgram, {slave, slave, err.write_end});
+    close(slave);
+    err.close_write();
+    EXPECT_EQ(read_available(master, kBase.size()), kBase);
+    write_all(master, "abc\x04");  // shown on the terminal without an end of line
+    EXPECT_EQ(read_all(err.read_end), not_a_number("'a'"));
+    EXPECT_EQ(exit_status(wait_with_deadline(pid)), 1);
+    close(master);
+}
+
 TEST_F(EndToEndTest, AnInterruptAtAPromptEndsTheProcessBySignal) {
     for (const std::string& typed : {std::string(), std::string("2\n")}) {
         Pipe in, out, err;
@@ -216,25 +236,29 @@ TEST_F(EndToEndTest, AnOutputThatRefusesWritesEndsWithStatusOne) {
 
 // A file-size limit refuses a write as a full disk does: the limit's signal
 // does not end the process, and what fitted is kept.
+// The write that crosses the limit is cut short (to a single byte with a
+// limit of 1) and the next one fails: what fits is kept, the cause is named.
 TEST_F(EndToEndTest, AFileSizeLimitIsARefusedWrite) {
-    char path[] = "/tmp/potencia-e2e-XXXXXX";
-    const int file = mkstemp(path);
-    ASSERT_GE(file, 0);
-    Pipe in, err;
-    ChildOptions options;
-    options.file_size_limit = 50;
-    const pid_t pid = spawn(kProgram, {in.read_end, file, err.write_end}, options);
-    in.close_read();
-    err.close_write();
-    write_all(in.write_end, "2 10\n");
-    in.close_write();
-    EXPECT_EQ(read_all(err.read_end), output_refused("LIMITE DE TAMANHO DE ARQUIVO (EFBIG)"));
-    EXPECT_EQ(exit_status(wait_with_deadline(pid)), 1);
-    std::string kept(4096, '\0');
-    kept.resize(static_cast<std::size_t>(pread(file, kept.data(), kept.size(), 0)));
-    EXPECT_EQ(kept, (kBase + kExponent).substr(0, 50));
-    close(file);
-    unlink(path);
+    for (const std::size_t limit : {std::size_t{50}, std::size_t{1}}) {
+        char path[] = "/tmp/potencia-e2e-XXXXXX";
+        const int file = mkstemp(path);
+        ASSERT_GE(file, 0);
+        Pipe in, err;
+        ChildOptions options;
+        options.file_size_limit = limit;
+        const pid_t pid = spawn(kProgram, {in.read_end, file, err.write_end}, options);
+        in.close_read();
+        err.close_write();
+        write_all(in.write_end, "2 10\n");
+        in.close_write();
+        EXPECT_EQ(read_all(err.read_end), output_refused("LIMITE DE TAMANHO DE ARQUIVO (EFBIG)")) << limit;
+        EXPECT_EQ(exit_status(wait_with_deadline(pid)), 1);
+        std::string kept(4096, '\0');
+        kept.resize(static_cast<std::size_t>(pread(file, kept.data(), kept.size(), 0)));
+        EXPECT_EQ(kept, (kBase + kExponent).substr(0, limit));
+        close(file);
+        unlink(path);
+    }
 }
 
 // A failed read and a refused write in one run: both are reported.

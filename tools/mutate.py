@@ -1,0 +1,251 @@
+#!/usr/bin/env python3
+"""Mutation testing of src/: one small change at a time, then the suite.
+
+Each mutant changes one token of one line: a comparison (< <= > >= == !=)
+into its neighbour or its negation, && into || and back, a shift into the
+other shift, an integer constant by one up or down, or deletes a statement.
+A mutant that does not compile is dropped. For the others the suite runs in
+stages, cheapest first, and stops at the first failing stage; a mutant that
+passes every stage survives and is listed with its change, for a person to
+judge: equivalent (no input can tell), or a case the suite misses.
+
+    tools/mutate.py [--jobs N] [--work DIR] [--only FILE[:LINE]]... [--list]
+
+Results go to DIR/results.tsv (file, line, change, outcome) and the
+survivors to DIR/survivors.txt. A full pass of src/ takes about half an hour
+on 15 cores. It needs python3, cmake, ninja, g++ and GoogleTest.
+"""
+
+import argparse
+import concurrent.futures
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import threading
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+# The stages of the suite, as commands run in the build tree; the gigabyte
+# streams are left out for time.
+STAGES = [
+    ["sh", "{src}/tests/golden/check.sh", "./potencia"],
+    ["./tests/potencia_tests", "--gtest_brief=1",
+     "--gtest_filter=-*ExtendedAgainstX87*:ModelTest.*:FingerprintTest.*"],
+    ["./tests/potencia_end_to_end_tests", "--gtest_brief=1", "--gtest_filter=-FaultTest.AGigabyte*"],
+    ["./tests/potencia_tests", "--gtest_brief=1", "--gtest_filter=FingerprintTest.*"],
+    ["./tests/potencia_tests", "--gtest_brief=1", "--gtest_filter=*ExtendedAgainstX87*"],
+    ["./tests/potencia_tests", "--gtest_brief=1", "--gtest_filter=ModelTest.*"],
+    ["./tests/potencia_exhaustive", "reads", "4"],
+    ["./tests/potencia_exhaustive", "power", "12", "256"],
+]
+# A stage takes seconds; one that takes this long is a mutant that loops.
+STAGE_TIMEOUT = 40
+TARGETS = ["potencia", "potencia_tests", "potencia_end_to_end_tests", "potencia_exhaustive"]
+
+SWAPS = [
+    (r"<=", ["<", ">"]),
+    (r">=", [">", "<"]),
+    (r"==", ["!="]),
+    (r"!=", ["=="]),
+    (r"&&", ["||"]),
+    (r"\|\|", ["&&"]),
+    (r"<<", [">>"]),
+    (r">>", ["<<"]),
+    (r"(?<![<>=!-])<(?![<=])", ["<=", ">"]),
+    (r"(?<![<>=-])>(?![>=])", [">=", "<"]),
+]
+INTEGER = re.compile(r"(?<![\w.])(0[xX][0-9A-Fa-f']+|\d[\d']*)([uUlL]*)(?![\w.])")
+
+
+def code_part(line):
+    """The line up to a comment, and whether it is code at all."""
+    stripped = line.strip()
+    if not stripped or stripped.startswith(("//", "#", "*", "/*")):
+        return ""
+    return line.split("//")[0]
+
+
+def deletable(code):
+    """A statement whose deletion still leaves code: an assignment, an
+    increment or a call, alone on its line."""
+    stripped = code.strip()
+    if not stripped.endswith(";") or re.match(r"(return|case|default|break|continue|using|static_assert)\b", stripped):
+        return False
+    return bool(re.search(r"[^=!<>]=[^=]|\+\+|--|^[\w:.>-]+(\[.*\])?\(.*\);$", stripped))
+
+
+def mutants_of(text):
+    for number, line in enumerate(text.split("\n"), 1):
+        code = code_part(line)
+        if not code or '"' in code:  # string literals would only change texts
+            continue
+        seen = set()
+        for pattern, replacements in SWAPS:
+            for match in re.finditer(pattern, code):
+                for replacement in replacements:
+                    key = (match.start(), replacement)
+                    if key not in seen:
+                        seen.add(key)
+                        mutated = line[:match.start()] + replacement + line[match.end():]
+                        yield number, f"{match.group(0)} -> {replacement} @{match.start()}", mutated
+        for match in INTEGER.finditer(code):
+            literal, suffix = match.group(1), match.group(2)
+            digits = literal.replace("'", "")
+            hexadecimal = digits.lower().startswith("0x")
+            value = int(digits, 16) if hexadecimal else int(digits, 10)
+            for changed in (value + 1, value - 1):
+                if changed < 0:
+                    continue
+                new = f"0x{changed:X}" if hexadecimal else str(changed)
+                mutated = line[:match.start()] + new + suffix + line[match.end():]
+                yield number, f"{literal} -> {new} @{match.start()}", mutated
+        if deletable(code):
+            yield number, "delete statement", ""
+
+
+class Worker:
+    def __init__(self, index, work):
+        self.tree = os.path.join(work, f"tree{index}")
+        if not os.path.isdir(self.tree):
+            shutil.copytree(ROOT, self.tree, ignore=shutil.ignore_patterns("build", ".git", "mutation"))
+        else:  # a pass that was stopped may have left a mutant in place
+            shutil.copytree(os.path.join(ROOT, "src"), os.path.join(self.tree, "src"), dirs_exist_ok=True)
+        self.build = os.path.join(self.tree, "build", "mutation")
+        subprocess.run(["cmake", "-S", self.tree, "-B", self.build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
+                        "-DCMAKE_CXX_FLAGS_RELEASE=-O1", "-DPOTENCIA_WARNINGS_AS_ERRORS=OFF"], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.compile()
+
+    def compile(self):
+        return subprocess.run(["ninja", "-C", self.build, *TARGETS], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode == 0
+
+    def kill_strays(self):
+        """Kills what a stage left running from this tree's build: tests
+        start the program in sessions of its own, out of the stage's group."""
+        for pid in os.listdir("/proc"):
+            if not pid.isdigit():
+                continue
+            try:
+                if os.readlink(f"/proc/{pid}/exe").startswith(self.build + os.sep):
+                    os.kill(int(pid), signal.SIGKILL)
+            except OSError:
+                pass
+
+    def run(self, relative, text, number, mutated):
+        path = os.path.join(self.tree, relative)
+        lines = text.split("\n")
+        lines[number - 1] = mutated
+        with open(path, "w") as out:
+            out.write("\n".join(lines))
+        try:
+            if not self.compile():
+                return "uncompilable"
+            for stage, command in enumerate(STAGES):
+                command = [part.format(src=self.tree) for part in command]
+                # Its own process group, so that a mutant that loops is
+                # stopped with every child the stage started.
+                stage_process = subprocess.Popen(command, cwd=self.build, stdout=subprocess.DEVNULL,
+                                                 stderr=subprocess.DEVNULL, start_new_session=True)
+                try:
+                    returncode = stage_process.wait(timeout=STAGE_TIMEOUT)
+                except subprocess.TimeoutExpired:
+                    os.killpg(stage_process.pid, signal.SIGKILL)
+                    stage_process.wait()
+                    return f"killed by stage {stage} (timeout)"
+                finally:
+                    try:
+                        os.killpg(stage_process.pid, signal.SIGKILL)
+                    except ProcessLookupError:
+                        pass
+                    self.kill_strays()
+                if returncode != 0:
+                    return f"killed by stage {stage}"
+            return "SURVIVED"
+        finally:
+            with open(path, "w") as out:
+                out.write(text)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) - 1))
+    parser.add_argument("--work", default=os.path.join(ROOT, "build", "mutation"))
+    parser.add_argument("--only", action="append", default=[], help="FILE or FILE:LINE under src/")
+    parser.add_argument("--list", action="store_true", help="list the mutants, run nothing")
+    parser.add_argument("--resume", action="store_true", help="keep DIR/results.tsv and run only the mutants it lacks")
+    args = parser.parse_args()
+
+    sources = sorted(f"src/{name}" for name in os.listdir(os.path.join(ROOT, "src")) if name.endswith((".cpp", ".h")))
+    sources = [s for s in sources if "platform_windows" not in s]
+    wanted = [only.split(":") for only in args.only]
+    jobs = []
+    for relative in sources:
+        text = open(os.path.join(ROOT, relative)).read()
+        for number, change, mutated in mutants_of(text):
+            if wanted and not any(relative.endswith(w[0]) and (len(w) == 1 or int(w[1]) == number) for w in wanted):
+                continue
+            jobs.append((relative, text, number, change, mutated))
+    if args.list:
+        for relative, _, number, change, _ in jobs:
+            print(f"{relative}:{number}: {change}")
+        print(f"{len(jobs)} mutants")
+        return 0
+
+    os.makedirs(args.work, exist_ok=True)
+    results = os.path.join(args.work, "results.tsv")
+    done_before = []
+    if args.resume and os.path.exists(results):
+        done_before = [line.rstrip("\n").split("\t") for line in open(results) if line.strip()]
+        finished = {(row[0], int(row[1]), row[2]) for row in done_before}
+        jobs = [job for job in jobs if (job[0], job[2], job[3]) not in finished]
+    print(f"{len(jobs)} mutants, {args.jobs} workers", flush=True)
+    workers = []
+    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+        workers = list(pool.map(lambda i: Worker(i, args.work), range(args.jobs)))
+    free = list(workers)
+    lock = threading.Condition()
+
+    def run(job):
+        relative, text, number, change, mutated = job
+        with lock:
+            while not free:
+                lock.wait()
+            worker = free.pop()
+        try:
+            return job, worker.run(relative, text, number, mutated)
+        finally:
+            with lock:
+                free.append(worker)
+                lock.notify()
+
+    counts = {}
+    survivors = []
+    for row in done_before:
+        kind = row[3].split(" (")[0]
+        counts[kind] = counts.get(kind, 0) + 1
+        if row[3] == "SURVIVED":
+            survivors.append(f"{row[0]}:{row[1]}: {row[2]}\n    {row[4]}\n    {row[5]}\n")
+    with open(results, "a" if args.resume else "w") as out, concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+        for done, (job, outcome) in enumerate(pool.map(run, jobs), 1):
+            relative, text, number, change, mutated = job
+            kind = outcome.split(" (")[0] if outcome.startswith("killed") else outcome
+            counts[kind] = counts.get(kind, 0) + 1
+            original = text.split("\n")[number - 1].strip()
+            out.write(f"{relative}\t{number}\t{change}\t{outcome}\t{original}\t{mutated.strip()}\n")
+            out.flush()
+            if outcome == "SURVIVED":
+                survivors.append(f"{relative}:{number}: {change}\n    {original}\n    {mutated.strip()}\n")
+            if done % 50 == 0:
+                print(f"{done}/{len(jobs)} {counts}", flush=True)
+    with open(os.path.join(args.work, "survivors.txt"), "w") as out:
+        out.writelines(survivors)
+    print(f"done: {counts}; survivors in {os.path.join(args.work, 'survivors.txt')}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -13,7 +13,7 @@ judge: equivalent (no input can tell), or a case the suite misses.
 
 Results go to DIR/results.tsv (file, line, change, outcome) and the
 survivors to DIR/survivors.txt. A full pass of src/ takes about half an hour
-on 15 cores. It needs python3, cmake, ninja, g++ and GoogleTest.
+on 15 cores with 14 workers. It needs python3, cmake, ninja, g++ and GoogleTest.
 """
 
 import argparse
@@ -120,7 +120,9 @@ class Worker:
         self.compile()
 
     def compile(self):
-        return subprocess.run(["ninja", "-C", self.build, *TARGETS], stdout=subprocess.DEVNULL,
+        # Two compile jobs per worker: the workers already fill the machine,
+        # and more at once would exhaust its memory (the test sources are big).
+        return subprocess.run(["ninja", "-C", self.build, "-j", "2", *TARGETS], stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL).returncode == 0
 
     def kill_strays(self):
@@ -204,7 +206,8 @@ def main():
         jobs = [job for job in jobs if (job[0], job[2], job[3]) not in finished]
     print(f"{len(jobs)} mutants, {args.jobs} workers", flush=True)
     workers = []
-    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+    # The first builds of the trees, four at a time, for the machine's memory.
+    with concurrent.futures.ThreadPoolExecutor(min(4, args.jobs)) as pool:
         workers = list(pool.map(lambda i: Worker(i, args.work), range(args.jobs)))
     free = list(workers)
     lock = threading.Condition()

@@ -240,6 +240,8 @@ TEST_F(EndToEndTest, AnOutputThatRefusesWritesEndsWithStatusOne) {
 // limit of 1) and the next one fails: what fits is kept, the cause is named.
 TEST_F(EndToEndTest, AFileSizeLimitIsARefusedWrite) {
     for (const std::size_t limit : {std::size_t{50}, std::size_t{1}}) {
+        // A wrapper such as valgrind writes files of its own, which one byte cannot hold.
+        if (limit == 1 && wrapper_command() != nullptr) continue;
         char path[] = "/tmp/potencia-e2e-XXXXXX";
         const int file = mkstemp(path);
         ASSERT_GE(file, 0);

@@ -4,7 +4,7 @@
 foreach(test IN LISTS potencia_unit_tests)
   if(test MATCHES "ExtendedAgainstX87|^ModelTest\\.")
     set_tests_properties("${test}" PROPERTIES LABELS "unit;x87;slow")
-  elseif(test MATCHES "^FingerprintTest\\.|^ReadingTest\\.AScale(Beyond|Below)")
+  elseif(test MATCHES "^FingerprintTest\\.|^ReadingTest\\.AScaleBeyond")
     set_tests_properties("${test}" PROPERTIES LABELS "unit;slow")
   else()
     set_tests_properties("${test}" PROPERTIES LABELS "unit")

@@ -289,26 +289,26 @@ private:
     std::string tail_;
 };
 
-// Dropped digits raise the scale past what 32 bits hold: it is held at its
-// limit, so the value stays the largest binary64 instead of wrapping to 0.
+// A scale past what 32 bits hold, raised by dropped integer digits or
+// lowered by fraction digits: it is held at its limit, so the value stays the
+// largest binary64 or 0 instead of wrapping to the other.
 TEST_F(ReadingTest, AScaleBeyondThirtyTwoBitsIsHeldAtItsLimit) {
-    LongTextSource source("1", '0', (std::uint64_t{1} << 31) + (std::uint64_t{1} << 20), " ");
-    InputStream in(source, 64 * 1024);
-    double x = 0;
-    read_real(in, x);
-    EXPECT_EQ(bits_of(x), 0x7FEFFFFFFFFFFFFFu);
-    EXPECT_EQ(drain(in), " ");
-}
-
-// Fraction digits lower the scale past what 32 bits hold: it is held at its
-// limit, so the value stays 0 instead of wrapping to the largest binary64.
-TEST_F(ReadingTest, AScaleBelowThirtyTwoBitsIsHeldAtItsLimit) {
-    LongTextSource source("0.", '0', (std::uint64_t{1} << 31) + (std::uint64_t{1} << 20), "1 ");
-    InputStream in(source, 64 * 1024);
-    double x = 1;
-    read_real(in, x);
-    EXPECT_EQ(bits_of(x), 0u);
-    EXPECT_EQ(drain(in), " ");
+    const struct {
+        const char* head;
+        const char* tail;
+        std::uint64_t bits;
+    } cases[] = {
+        {"1", " ", 0x7FEFFFFFFFFFFFFFu},
+        {"0.", "1 ", 0},
+    };
+    for (const auto& c : cases) {
+        LongTextSource source(c.head, '0', (std::uint64_t{1} << 31) + (std::uint64_t{1} << 20), c.tail);
+        InputStream in(source, 64 * 1024);
+        double x = 1;
+        read_real(in, x);
+        EXPECT_EQ(bits_of(x), c.bits) << c.head;
+        EXPECT_EQ(drain(in), " ");
+    }
 }
 
 // The table of exact powers must give the bits of the squaring loop.

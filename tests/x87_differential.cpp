@@ -60,6 +60,38 @@ std::pair<Extended, Extended> binary_operands(Operation op, OperandGenerator& ge
     }
 }
 
+// One case each: empty when the software and the x87 agree under `cw`
+// (already loaded for the software), else the operands and both results.
+std::string check_binary(Operation op, Extended a, Extended b, std::uint16_t cw) {
+    const auto hardware_op = op == Operation::multiply ? x87_hardware::Op::multiply
+                             : op == Operation::divide ? x87_hardware::Op::divide
+                                                       : x87_hardware::Op::add;
+    const Extended soft = op == Operation::multiply ? multiply(a, b)
+                          : op == Operation::divide ? divide(a, b)
+                                                    : add(a, b);
+    const Extended hard = x87_hardware::binary(hardware_op, a, b, cw);
+    return soft == hard ? std::string() : hex(a) + " " + hex(b) + " software " + hex(soft) + " x87 " + hex(hard);
+}
+
+std::string check_rounding(Extended a, std::uint16_t cw) {
+    const Extended soft = potencia::round_to_integer(a);
+    const Extended hard = x87_hardware::round_to_integer(a, cw);
+    return soft == hard ? std::string() : hex(a) + " software " + hex(soft) + " x87 " + hex(hard);
+}
+
+std::string check_narrowing(Extended a, std::uint16_t cw) {
+    const std::uint64_t soft = std::bit_cast<std::uint64_t>(narrow_to_double(a));
+    const std::uint64_t hard = x87_hardware::narrow_to_double_bits(a, cw);
+    return soft == hard ? std::string() : hex(a) + " software " + hex64(soft) + " x87 " + hex64(hard);
+}
+
+std::string check_comparison(Extended a, Extended b) {
+    const int hard = x87_hardware::compare(a, b);
+    const int soft = is_unordered(a, b) ? 2 : is_less(a, b) ? -1 : is_greater(a, b) ? 1 : 0;
+    return soft == hard ? std::string()
+                        : hex(a) + " " + hex(b) + " software " + std::to_string(soft) + " x87 " + std::to_string(hard);
+}
+
 // Significands whose tails decide a rounding: the integer bit alone or with
 // the last bit, all ones, the halfway points of 24 and 53 bits and their
 // neighbours, a bit pattern with every tail nonzero.
@@ -209,29 +241,15 @@ DifferentialTotals run_x87_differential(Operation op, std::uint64_t cases_per_se
                     case Operation::divide:
                     case Operation::add: {
                         const auto [a, b] = binary_operands(op, gen, precision_bits(precision));
-                        const auto hardware_op = op == Operation::multiply ? x87_hardware::Op::multiply
-                                                 : op == Operation::divide ? x87_hardware::Op::divide
-                                                                           : x87_hardware::Op::add;
-                        const Extended soft = op == Operation::multiply ? multiply(a, b)
-                                              : op == Operation::divide ? divide(a, b)
-                                                                        : add(a, b);
-                        const Extended hard = x87_hardware::binary(hardware_op, a, b, cw);
-                        if (soft != hard)
-                            mismatch = hex(a) + " " + hex(b) + " software " + hex(soft) + " x87 " + hex(hard);
+                        mismatch = check_binary(op, a, b, cw);
                         break;
                     }
                     case Operation::round_to_integer: {
-                        const Extended a = gen.for_rounding();
-                        const Extended soft = potencia::round_to_integer(a);
-                        const Extended hard = x87_hardware::round_to_integer(a, cw);
-                        if (soft != hard) mismatch = hex(a) + " software " + hex(soft) + " x87 " + hex(hard);
+                        mismatch = check_rounding(gen.for_rounding(), cw);
                         break;
                     }
                     case Operation::narrow: {
-                        const Extended a = gen.for_narrowing();
-                        const std::uint64_t soft = std::bit_cast<std::uint64_t>(narrow_to_double(a));
-                        const std::uint64_t hard = x87_hardware::narrow_to_double_bits(a, cw);
-                        if (soft != hard) mismatch = hex(a) + " software " + hex64(soft) + " x87 " + hex64(hard);
+                        mismatch = check_narrowing(gen.for_narrowing(), cw);
                         break;
                     }
                     case Operation::widen: {
@@ -247,12 +265,7 @@ DifferentialTotals run_x87_differential(Operation op, std::uint64_t cases_per_se
                                                ? gen.operand()
                                                : OperandGenerator::make(gen.coin(), a.biased_exponent(),
                                                                         gen.coin() ? a.significand : gen.significand());
-                        const int hard = x87_hardware::compare(a, b);
-                        const int soft = is_unordered(a, b) ? 2 : is_less(a, b) ? -1 : is_greater(a, b) ? 1 : 0;
-                        if (soft != hard) {
-                            mismatch = hex(a) + " " + hex(b) + " software " + std::to_string(soft) + " x87 " +
-                                       std::to_string(hard);
-                        }
+                        mismatch = check_comparison(a, b);
                         break;
                     }
                 }
@@ -287,46 +300,17 @@ DifferentialTotals run_x87_edge_sweep(Operation op, const std::function<void(con
             const std::uint16_t cw = kAllMasked | precision | rounding;
             x87::set_control_word(cw);
             const std::string setting = std::string(operation_name(op)) + " cw=" + hex64(cw).substr(12) + " ";
-            for (const auto& [a, b] : pairs) {
+            const auto count = [&](const std::string& mismatch) {
                 ++totals.cases;
-                const auto hardware_op = op == Operation::multiply ? x87_hardware::Op::multiply
-                                         : op == Operation::divide ? x87_hardware::Op::divide
-                                                                   : x87_hardware::Op::add;
-                const Extended soft = op == Operation::multiply ? multiply(a, b)
-                                      : op == Operation::divide ? divide(a, b)
-                                                                : add(a, b);
-                const Extended hard = x87_hardware::binary(hardware_op, a, b, cw);
-                if (soft != hard) {
-                    ++totals.mismatches;
-                    report(setting + hex(a) + " " + hex(b) + " software " + hex(soft) + " x87 " + hex(hard));
-                }
-            }
-            for (const auto& [a, b] : comparisons) {
-                ++totals.cases;
-                const int hard = x87_hardware::compare(a, b);
-                const int soft = is_unordered(a, b) ? 2 : is_less(a, b) ? -1 : is_greater(a, b) ? 1 : 0;
-                if (soft != hard) {
-                    ++totals.mismatches;
-                    report(setting + hex(a) + " " + hex(b) + " software " + std::to_string(soft) + " x87 " +
-                           std::to_string(hard));
-                }
-            }
-            for (const Extended a : singles) {
-                ++totals.cases;
-                std::string mismatch;
-                if (op == Operation::round_to_integer) {
-                    const Extended soft = potencia::round_to_integer(a);
-                    const Extended hard = x87_hardware::round_to_integer(a, cw);
-                    if (soft != hard) mismatch = hex(a) + " software " + hex(soft) + " x87 " + hex(hard);
-                } else {
-                    const std::uint64_t soft = std::bit_cast<std::uint64_t>(narrow_to_double(a));
-                    const std::uint64_t hard = x87_hardware::narrow_to_double_bits(a, cw);
-                    if (soft != hard) mismatch = hex(a) + " software " + hex64(soft) + " x87 " + hex64(hard);
-                }
                 if (!mismatch.empty()) {
                     ++totals.mismatches;
                     report(setting + mismatch);
                 }
+            };
+            for (const auto& [a, b] : pairs) count(check_binary(op, a, b, cw));
+            for (const auto& [a, b] : comparisons) count(check_comparison(a, b));
+            for (const Extended a : singles) {
+                count(op == Operation::round_to_integer ? check_rounding(a, cw) : check_narrowing(a, cw));
             }
         }
     }

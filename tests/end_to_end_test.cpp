@@ -113,13 +113,20 @@ TEST_F(EndToEndTest, OutputToAFile) {
     unlink(path);
 }
 
-TEST_F(EndToEndTest, OnATerminal) {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+// A new pseudo-terminal: the test holds the master side, the program gets
+// the slave side as its terminal.
+void open_pseudo_terminal(int& master, int& slave) {
+    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(master, 0);
     ASSERT_EQ(grantpt(master), 0);
     ASSERT_EQ(unlockpt(master), 0);
-    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(slave, 0);
+}
+
+TEST_F(EndToEndTest, OnATerminal) {
+    int master = -1, slave = -1;
+    ASSERT_NO_FATAL_FAILURE(open_pseudo_terminal(master, slave));
     const pid_t pid = spawn(kProgram, {slave, slave, 2});
     close(slave);
     // The terminal echoes what is typed and turns its line feeds into CR LF.
@@ -152,12 +159,8 @@ TEST_F(EndToEndTest, OnATerminalAFailureStartsOnAFreshLine) {
         {"2\x04\x04\x04", kBase + "2" + kExponent + "\r\n" + kErrorPrefix + "A ENTRADA TERMINOU SEM UM NUMERO\r\n"},
     };
     for (const auto& c : cases) {
-        const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        ASSERT_GE(master, 0);
-        ASSERT_EQ(grantpt(master), 0);
-        ASSERT_EQ(unlockpt(master), 0);
-        const int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
-        ASSERT_GE(slave, 0);
+        int master = -1, slave = -1;
+        ASSERT_NO_FATAL_FAILURE(open_pseudo_terminal(master, slave));
         const pid_t pid = spawn(kProgram, {slave, slave, slave});
         close(slave);
         EXPECT_EQ(read_available(master, kBase.size()), kBase);
@@ -171,12 +174,8 @@ TEST_F(EndToEndTest, OnATerminalAFailureStartsOnAFreshLine) {
 // Standard error not on the terminal: however the terminal's line stands, the
 // message starts at once.
 TEST_F(EndToEndTest, WithStandardErrorOffTheTerminalNoFreshLineIsAdded) {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(slave, 0);
+    int master = -1, slave = -1;
+    ASSERT_NO_FATAL_FAILURE(open_pseudo_terminal(master, slave));
     Pipe err;
     const pid_t pid = spawn(kProgram, {slave, slave, err.write_end});
     close(slave);

@@ -9,14 +9,40 @@ namespace {
 
 using wide::U128;
 
-constexpr int kBias = 16383;
-constexpr std::uint64_t kIntegerBit = 0x8000000000000000u;
 constexpr std::uint64_t kQuietBit = 0x4000000000000000u;
 // The x87's default NaN for an invalid operation ("real indefinite").
 constexpr Extended kIndefinite{0xFFFF, 0xC000000000000000u};
+// The unbiased exponents of the normal range.
+constexpr int kSmallestNormalExponent = 1 - kExponentBias;
+constexpr int kLargestExponent = kLargestFiniteField - kExponentBias;
 
 // Like the unit's own control word, each thread has one.
 thread_local std::uint16_t current_control_word = x87::kInitialControlWord;
+
+// Three exponent conventions, each the power of two that the significand's
+// top bit weighs:
+// - Extended: the biased field (see extended.h);
+// - Unpacked: unbiased and unbounded, so that an exact result may lie
+//   beyond the range until it is rounded;
+// - Rounded: unbiased and within the format's range, except that one above
+//   the range marks an infinity.
+
+// A finite nonzero value: significand / 2^127 * 2^exponent, bit 127 set.
+// Bit 0 may be a sticky bit standing for any nonzero tail below it.
+struct Unpacked {
+    bool negative;
+    int exponent;
+    U128 significand;
+};
+
+// A rounded finite value, or an infinity (exponent max_exponent + 1), with
+// the significand left-aligned at bit 63; the integer bit is clear only for
+// a subnormal or zero (exponent is then the minimum).
+struct Rounded {
+    bool negative;
+    int exponent;
+    std::uint64_t significand;
+};
 
 // A target of rounding: significand bits and the unbiased exponent range.
 struct Format {
@@ -27,29 +53,44 @@ struct Format {
 
 constexpr Format kBinary64{53, -1022, 1023};
 
-Format extended_format() {
-    switch (current_control_word & x87::kPrecisionMask) {
-        case x87::kPrecision24: return {24, 1 - kBias, kBias};
-        case x87::kPrecision53: return {53, 1 - kBias, kBias};
-        default: return {64, 1 - kBias, kBias};  // 64 bits, and the reserved setting 1
+Format extended_format(std::uint16_t control_word) {
+    switch (control_word & x87::kPrecisionMask) {
+        case x87::kPrecision24: return {24, kSmallestNormalExponent, kLargestExponent};
+        case x87::kPrecision53: return {53, kSmallestNormalExponent, kLargestExponent};
+        default: return {64, kSmallestNormalExponent, kLargestExponent};  // 64 bits, and the reserved setting 1
     }
 }
 
-// A finite nonzero value: significand / 2^127 * 2^exponent, bit 127 set.
-// Bit 0 may be a sticky bit standing for any nonzero tail below it.
-struct Unpacked {
-    bool negative;
-    int exponent;
-    U128 significand;
-};
+enum class Rounding : std::uint8_t { nearest_even, down, up, toward_zero };
 
-// A rounded finite value with the significand left-aligned at bit 63; the
-// integer bit is clear only for a subnormal (exponent is then the minimum).
-struct Rounded {
-    bool negative;
-    int exponent;
-    std::uint64_t significand;
-};
+Rounding rounding_of(std::uint16_t control_word) {
+    switch (control_word & x87::kRoundingMask) {
+        case x87::kRoundNearest: return Rounding::nearest_even;
+        case x87::kRoundDown: return Rounding::down;
+        case x87::kRoundUp: return Rounding::up;
+        default: return Rounding::toward_zero;
+    }
+}
+
+// Whether a magnitude cut below some bit goes up by one unit of that bit:
+// `odd` is the last kept bit, `half` the first dropped one, `sticky` whether
+// anything below `half` is set. The one rule of every rounding here.
+bool rounds_up(Rounding rounding, bool negative, bool odd, bool half, bool sticky) {
+    switch (rounding) {
+        case Rounding::nearest_even: return half && (sticky || odd);
+        case Rounding::down: return negative && (half || sticky);
+        case Rounding::up: return !negative && (half || sticky);
+        case Rounding::toward_zero: return false;
+    }
+    return false;
+}
+
+// The masked response to overflow: infinity, or the largest finite value
+// when rounding goes toward zero for that sign.
+bool overflows_to_infinity(Rounding rounding, bool negative) {
+    return rounding == Rounding::nearest_even || (rounding == Rounding::up && !negative) ||
+           (rounding == Rounding::down && negative);
+}
 
 U128 shift_right_jamming(U128 value, int count) {
     if (count <= 0) return value;
@@ -79,11 +120,21 @@ U128 shift_left(U128 value, int count) {
     return {(value.high << count) | (value.low >> (64 - count)), value.low << count};
 }
 
-// The one rounding routine that every operation ends in: rounds to the
-// format's precision at the current rounding control, with gradual underflow
-// and the masked response to overflow.
-Rounded round_to_format(Unpacked value, Format format, bool& overflow) {
-    overflow = false;
+// The one round-and-pack routine: rounds to the format's precision in the
+// given direction, with gradual underflow and the masked response to
+// overflow. Every operation ends here, or in a fast path that gives its bits:
+// - pack_extended, inline: 64 bits to nearest, for a biased exponent from 1
+//   to 0x7FFD, where no result is subnormal and a carry out of the
+//   significand reaches at most 0x7FFE, the largest finite field;
+// - narrow_to_double, inline: to nearest, for a normal operand whose
+//   exponent stays normal in binary64 (-1022 to 1022; a carry at 1022 gives
+//   the exponent 1023, still finite);
+// - twice_rounded_product: the power loop's product at the program's own
+//   setting, from the exact product of two binary64 significands.
+// round_to_integer cuts at the units bit instead, with the same rounds_up.
+// The differential tests against the x87 reach each path under all twelve
+// precision and rounding settings.
+Rounded round_to_format(Unpacked value, Format format, Rounding rounding) {
     U128 sig = value.significand;
     int exponent = value.exponent;
     if (exponent < format.min_exponent) {
@@ -94,25 +145,17 @@ Rounded round_to_format(Unpacked value, Format format, bool& overflow) {
     const int dropped = 64 - format.precision;  // bits of the high word below the last kept bit
     const std::uint64_t unit = std::uint64_t{1} << dropped;
     const std::uint64_t tail_high = sig.high & (unit - 1);
-    bool round_bit;
+    bool half;
     bool sticky;
     if (dropped == 0) {
-        round_bit = (sig.low >> 63) != 0;
+        half = (sig.low >> 63) != 0;
         sticky = (sig.low << 1) != 0;
     } else {
-        round_bit = ((tail_high >> (dropped - 1)) & 1) != 0;
+        half = ((tail_high >> (dropped - 1)) & 1) != 0;
         sticky = (tail_high & ((unit >> 1) - 1)) != 0 || sig.low != 0;
     }
     std::uint64_t kept = sig.high - tail_high;
-    const bool odd = (kept & unit) != 0;
-    bool increment = false;
-    switch (current_control_word & x87::kRoundingMask) {
-        case x87::kRoundNearest: increment = round_bit && (sticky || odd); break;
-        case x87::kRoundDown: increment = value.negative && (round_bit || sticky); break;
-        case x87::kRoundUp: increment = !value.negative && (round_bit || sticky); break;
-        default: break;
-    }
-    if (increment) {
+    if (rounds_up(rounding, value.negative, (kept & unit) != 0, half, sticky)) {
         kept += unit;
         if (kept == 0) {  // carried out of the integer bit
             kept = kIntegerBit;
@@ -120,12 +163,7 @@ Rounded round_to_format(Unpacked value, Format format, bool& overflow) {
         }
     }
     if (exponent > format.max_exponent) {
-        overflow = true;
-        const std::uint16_t rounding = current_control_word & x87::kRoundingMask;
-        const bool to_infinity = rounding == x87::kRoundNearest || (rounding == x87::kRoundUp && !value.negative) ||
-                                 (rounding == x87::kRoundDown && value.negative);
-        // Infinity is marked by an exponent above the range; otherwise the largest value.
-        if (to_infinity) return {value.negative, format.max_exponent + 1, kIntegerBit};
+        if (overflows_to_infinity(rounding, value.negative)) return {value.negative, format.max_exponent + 1, kIntegerBit};
         return {value.negative, format.max_exponent, ~(unit - 1)};
     }
     return {value.negative, exponent, kept};
@@ -136,42 +174,39 @@ Extended make_zero(bool negative) { return {static_cast<std::uint16_t>(negative 
 Extended make_infinity(bool negative) { return {static_cast<std::uint16_t>(negative ? 0xFFFF : 0x7FFF), kIntegerBit}; }
 
 // The general case: any precision and rounding, subnormal results, overflow.
-[[gnu::noinline]] Extended pack_extended_general(Unpacked value) {
-    bool overflow;
-    const Rounded r = round_to_format(value, extended_format(), overflow);
-    if (overflow && r.exponent > kBias) return make_infinity(r.negative);
+[[gnu::noinline]] Extended pack_extended_general(Unpacked value, std::uint16_t control_word) {
+    const Rounded r = round_to_format(value, extended_format(control_word), rounding_of(control_word));
+    if (r.exponent > kLargestExponent) return make_infinity(r.negative);
     const std::uint16_t sign = r.negative ? 0x8000 : 0;
     if ((r.significand & kIntegerBit) == 0) return {sign, r.significand};  // subnormal or zero
-    return {static_cast<std::uint16_t>(sign | (r.exponent + kBias)), r.significand};
+    return {static_cast<std::uint16_t>(sign | (r.exponent + kExponentBias)), r.significand};
 }
 
-// Every operation ends here. The common case, the program's own setting, is
-// done inline: 64 bits, to nearest, and an exponent that can neither
-// underflow nor overflow, even after rounding. It gives the bits of the
-// general case, which the differential tests check under every setting.
+// The exact result of an operation, rounded under the current control word.
 [[gnu::always_inline]] inline Extended pack_extended(Unpacked value) {
-    if ((current_control_word & (x87::kPrecisionMask | x87::kRoundingMask)) ==
-            (x87::kPrecision64 | x87::kRoundNearest) &&
-        static_cast<unsigned>(value.exponent + kBias - 1) < 0x7FFD) {
+    const std::uint16_t control_word = current_control_word;
+    const int biased = value.exponent + kExponentBias;
+    if ((control_word & (x87::kPrecisionMask | x87::kRoundingMask)) == (x87::kPrecision64 | x87::kRoundNearest) &&
+        biased >= 1 && biased < kLargestFiniteField) {
         std::uint64_t high = value.significand.high;
         const std::uint64_t low = value.significand.low;
-        int exponent = value.exponent;
+        int field = biased;
         if ((low >> 63) != 0 && ((low << 1) != 0 || (high & 1) != 0)) {
             if (++high == 0) {
                 high = kIntegerBit;
-                ++exponent;
+                ++field;
             }
         }
-        return {static_cast<std::uint16_t>((value.negative ? 0x8000 : 0) | (exponent + kBias)), high};
+        return {static_cast<std::uint16_t>((value.negative ? 0x8000 : 0) | field), high};
     }
-    return pack_extended_general(value);
+    return pack_extended_general(value, control_word);
 }
 
 // Splits a finite nonzero operand, normalising 80-bit subnormals.
 Unpacked unpack(Extended a) {
     const int biased = a.biased_exponent();
-    if (biased != 0 && (a.significand & kIntegerBit) != 0) return {a.is_negative(), biased - kBias, {a.significand, 0}};
-    int exponent = (biased == 0 ? 1 : biased) - kBias;
+    if (biased != 0 && (a.significand & kIntegerBit) != 0) return {a.is_negative(), biased - kExponentBias, {a.significand, 0}};
+    int exponent = (biased == 0 ? 1 : biased) - kExponentBias;
     std::uint64_t sig = a.significand;
     const int shift = wide::leading_zeros(sig);
     sig <<= shift;
@@ -203,9 +238,10 @@ Extended propagate_nan(Extended a, Extended b) {
 
 // Finite, nonzero and normal: the operands that need no special handling.
 bool both_normal(Extended a, Extended b) {
+    // A field from 1 to 0x7FFE, as one unsigned comparison each.
     const unsigned ea = static_cast<unsigned>(a.biased_exponent()) - 1;
     const unsigned eb = static_cast<unsigned>(b.biased_exponent()) - 1;
-    return ea < 0x7FFE && eb < 0x7FFE && (a.significand & b.significand & kIntegerBit) != 0;
+    return ea < kLargestFiniteField && eb < kLargestFiniteField && (a.significand & b.significand & kIntegerBit) != 0;
 }
 
 bool has_special_operand(Extended a, Extended b) {
@@ -221,7 +257,8 @@ bool magnitude_less(Extended a, Extended b) {
     return ua.exponent < ub.exponent || (ua.exponent == ub.exponent && ua.significand.high < ub.significand.high);
 }
 
-bool rounding_down() { return (current_control_word & x87::kRoundingMask) == x87::kRoundDown; }
+// The sign of an exact zero sum: negative only when rounding down.
+Extended exact_zero_sum() { return make_zero(rounding_of(current_control_word) == Rounding::down); }
 
 }  // namespace
 
@@ -244,15 +281,15 @@ Extended extended_from_double(double value) {
         if (fraction == 0) return make_zero(negative);
         const int shift = wide::leading_zeros(fraction);
         // fraction * 2^-1074, renormalised so that its top bit is the integer bit.
-        return {static_cast<std::uint16_t>(sign | (63 - shift - 1074 + kBias)), fraction << shift};
+        return {static_cast<std::uint16_t>(sign | (63 - shift - 1074 + kExponentBias)), fraction << shift};
     }
-    return {static_cast<std::uint16_t>(sign | (biased - 1023 + kBias)), kIntegerBit | (fraction << 11)};
+    return {static_cast<std::uint16_t>(sign | (biased - 1023 + kExponentBias)), kIntegerBit | (fraction << 11)};
 }
 
 Extended extended_from_uint(std::uint64_t value) {
     if (value == 0) return make_zero(false);
     const int shift = wide::leading_zeros(value);
-    return {static_cast<std::uint16_t>(63 - shift + kBias), value << shift};
+    return {static_cast<std::uint16_t>(63 - shift + kExponentBias), value << shift};
 }
 
 Extended multiply(Extended a, Extended b) {
@@ -317,7 +354,7 @@ Extended add(Extended a, Extended b) {
     }
     if (a.is_zero() && b.is_zero()) {
         if (a.is_negative() == b.is_negative()) return a;
-        return make_zero(rounding_down());
+        return exact_zero_sum();
     }
     // Adding zero still rounds the other operand to the current precision.
     if (b.is_zero()) return pack_extended(unpack(a));
@@ -341,7 +378,7 @@ Extended add(Extended a, Extended b) {
         return pack_extended({big.negative, big.exponent + 1, sum});
     }
     const U128 difference{x - aligned.high - (aligned.low != 0 ? 1 : 0), 0 - aligned.low};
-    if (difference.high == 0 && difference.low == 0) return make_zero(rounding_down());
+    if (difference.high == 0 && difference.low == 0) return exact_zero_sum();
     const int shift =
         difference.high != 0 ? wide::leading_zeros(difference.high) : 64 + wide::leading_zeros(difference.low);
     return pack_extended({big.negative, big.exponent - shift, shift_left(difference, shift)});
@@ -358,47 +395,38 @@ Extended round_to_integer(Extended a) {
     const bool negative = u.negative;
     const std::uint64_t sig = u.significand.high;
     std::uint64_t whole = 0;
-    bool round_bit;  // the half bit below the units
-    bool sticky;     // anything below the half bit
+    bool half;    // the bit worth one half
+    bool sticky;  // anything below it
     if (u.exponent < 0) {
-        round_bit = u.exponent == -1;
+        half = u.exponent == -1;
         sticky = u.exponent < -1 || sig != kIntegerBit;
     } else {
         const int fraction_bits = 63 - u.exponent;
         whole = sig >> fraction_bits;
         const std::uint64_t tail = sig & ((std::uint64_t{1} << fraction_bits) - 1);
-        round_bit = ((tail >> (fraction_bits - 1)) & 1) != 0;
+        half = ((tail >> (fraction_bits - 1)) & 1) != 0;
         sticky = (tail & ((std::uint64_t{1} << (fraction_bits - 1)) - 1)) != 0;
     }
-    const bool inexact = round_bit || sticky;
-    bool increment = false;
-    switch (current_control_word & x87::kRoundingMask) {
-        case x87::kRoundNearest: increment = round_bit && (sticky || (whole & 1) != 0); break;
-        case x87::kRoundDown: increment = negative && inexact; break;
-        case x87::kRoundUp: increment = !negative && inexact; break;
-        default: break;
-    }
-    if (increment) ++whole;
+    if (rounds_up(rounding_of(current_control_word), negative, (whole & 1) != 0, half, sticky)) ++whole;
     const Extended magnitude = extended_from_uint(whole);
     return negative ? negate(magnitude) : magnitude;
 }
 
 double narrow_to_double(Extended a) {
-    // The common case inline: a normal result, rounding to nearest. The
-    // general path below gives the same bits.
-    const int exponent = a.biased_exponent() - kBias;
-    if ((current_control_word & x87::kRoundingMask) == x87::kRoundNearest && (a.significand & kIntegerBit) != 0 &&
-        exponent >= -1022 && exponent < 1023) {
-        std::uint64_t kept = a.significand >> 11;
+    const std::uint16_t control_word = current_control_word;
+    const std::uint64_t sign = a.is_negative() ? std::uint64_t{1} << 63 : 0;
+    const int exponent = a.biased_exponent() - kExponentBias;
+    if ((control_word & x87::kRoundingMask) == x87::kRoundNearest && (a.significand & kIntegerBit) != 0 &&
+        exponent >= kBinary64.min_exponent && exponent < kBinary64.max_exponent) {
+        std::uint64_t kept = a.significand >> 11;  // 53 bits, the integer bit at bit 52
         const std::uint64_t tail = a.significand & 0x7FF;
         if (tail > 0x400 || (tail == 0x400 && (kept & 1) != 0)) ++kept;
-        // A carry into bit 53 raises the exponent by one: adding kept's bits
-        // to the exponent field does exactly that.
-        const std::uint64_t sign = a.is_negative() ? std::uint64_t{1} << 63 : 0;
+        // The field holds exponent + 1023; kept's integer bit, added at bit
+        // 52, supplies the 1. A carry into bit 53 adds one more, which is the
+        // exponent's increase.
         return std::bit_cast<double>(sign + (static_cast<std::uint64_t>(exponent + 1022) << 52) + kept);
     }
     std::uint64_t bits = 0;
-    const std::uint64_t sign = a.is_negative() ? std::uint64_t{1} << 63 : 0;
     if (is_unsupported(a)) {
         bits = 0xFFF8000000000000u;
     } else if (a.is_infinity()) {
@@ -408,9 +436,8 @@ double narrow_to_double(Extended a) {
     } else if (a.is_zero()) {
         bits = sign;
     } else {
-        bool overflow;
-        const Rounded r = round_to_format(unpack(a), kBinary64, overflow);
-        if (overflow && r.exponent > kBinary64.max_exponent) {
+        const Rounded r = round_to_format(unpack(a), kBinary64, rounding_of(control_word));
+        if (r.exponent > kBinary64.max_exponent) {
             bits = sign | 0x7FF0000000000000u;
         } else if ((r.significand & kIntegerBit) == 0) {
             bits = sign | (r.significand >> 11);  // subnormal or zero
@@ -420,6 +447,44 @@ double narrow_to_double(Extended a) {
         }
     }
     return std::bit_cast<double>(bits);
+}
+
+double multiply_to_double(double a, double b) {
+    const std::uint16_t control_word = current_control_word;
+    const auto a_bits = std::bit_cast<std::uint64_t>(a);
+    const auto b_bits = std::bit_cast<std::uint64_t>(b);
+    const int a_field = static_cast<int>((a_bits >> 52) & 0x7FF);
+    const int b_field = static_cast<int>((b_bits >> 52) & 0x7FF);
+    // The product's exponent when the significands' product is below 2.
+    const int exponent = a_field + b_field - 2 * 1023;
+    if ((control_word & (x87::kPrecisionMask | x87::kRoundingMask)) == (x87::kPrecision64 | x87::kRoundNearest) &&
+        static_cast<unsigned>(a_field - 1) < 0x7FE && static_cast<unsigned>(b_field - 1) < 0x7FE &&
+        exponent >= kBinary64.min_exponent && exponent < kBinary64.max_exponent - 1) {
+        // Both normal, and the result normal in binary64 whatever the
+        // rounding does (at most two steps up from the exponent above).
+        constexpr std::uint64_t kFraction = 0x000FFFFFFFFFFFFFu;
+        constexpr std::uint64_t kHidden = 0x0010000000000000u;
+        const U128 product = wide::multiply(((a_bits & kFraction) | kHidden) << 11, ((b_bits & kFraction) | kHidden) << 11);
+        // The exact 106-bit product lies in [2^126, 2^128); shift it by one
+        // when below 2^127, so that the high word is the 64-bit significand.
+        const std::uint64_t above_two = product.high >> 63;
+        const std::uint64_t shift = 1 - above_two;
+        const std::uint64_t high = (product.high << shift) | ((product.low >> 63) & shift);
+        const std::uint64_t low = product.low << shift;
+        // First rounding, to 64 bits: the increment is added to the eleven
+        // bits below binary64's last bit, so that a carry out of the 64 bits
+        // still reaches `kept` (2^64 gives kept = 2^53 and a zero tail).
+        const std::uint64_t first = (low >> 63) & (static_cast<std::uint64_t>((low << 1) != 0) | (high & 1));
+        const std::uint64_t tail_and_carry = (high & 0x7FF) + first;
+        std::uint64_t kept = (high >> 11) + (tail_and_carry >> 11);
+        const std::uint64_t tail = tail_and_carry & 0x7FF;
+        // Second rounding, to 53 bits; the field is formed as in narrow_to_double.
+        kept += static_cast<std::uint64_t>(tail > 0x400) | (static_cast<std::uint64_t>(tail == 0x400) & kept);
+        const std::uint64_t sign = (a_bits ^ b_bits) & (std::uint64_t{1} << 63);
+        return std::bit_cast<double>(
+            sign + (static_cast<std::uint64_t>(exponent + static_cast<int>(above_two) + 1022) << 52) + kept);
+    }
+    return narrow_to_double(multiply(extended_from_double(a), extended_from_double(b)));
 }
 
 std::uint64_t integer_value(Extended whole) {

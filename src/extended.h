@@ -10,6 +10,13 @@
 
 namespace potencia {
 
+// The exponent field: a normal value is significand / 2^63 * 2^(field -
+// kExponentBias). Field 0 holds zeros and subnormals (weighing as field 1),
+// field 0x7FFF infinities and NaNs.
+inline constexpr int kExponentBias = 16383;
+inline constexpr int kLargestFiniteField = 0x7FFE;
+inline constexpr std::uint64_t kIntegerBit = 0x8000000000000000u;
+
 struct Extended {
     std::uint16_t sign_exponent;  // bit 15: sign; bits 0-14: biased exponent
     std::uint64_t significand;    // bit 63: the explicit integer bit
@@ -17,7 +24,7 @@ struct Extended {
     [[nodiscard]] bool is_negative() const { return (sign_exponent & 0x8000) != 0; }
     [[nodiscard]] int biased_exponent() const { return sign_exponent & 0x7FFF; }
     [[nodiscard]] bool is_zero() const { return biased_exponent() == 0 && significand == 0; }
-    [[nodiscard]] bool is_infinity() const { return biased_exponent() == 0x7FFF && significand == 0x8000000000000000u; }
+    [[nodiscard]] bool is_infinity() const { return biased_exponent() == 0x7FFF && significand == kIntegerBit; }
     [[nodiscard]] bool is_nan() const { return biased_exponent() == 0x7FFF && !is_infinity(); }
     friend bool operator==(const Extended&, const Extended&) = default;  // same bits
 };
@@ -51,6 +58,10 @@ Extended divide(Extended a, Extended b);
 Extended add(Extended a, Extended b);
 Extended round_to_integer(Extended a);
 double narrow_to_double(Extended a);
+
+// The product of two binary64 values as fmul followed by fst m64 gives it:
+// rounded at the current precision, then to binary64.
+double multiply_to_double(double a, double b);
 
 inline Extended negate(Extended a) { return {static_cast<std::uint16_t>(a.sign_exponent ^ 0x8000), a.significand}; }
 

@@ -163,7 +163,8 @@ Rounded round_to_format(Unpacked value, Format format, Rounding rounding) {
         }
     }
     if (exponent > format.max_exponent) {
-        if (overflows_to_infinity(rounding, value.negative)) return {value.negative, format.max_exponent + 1, kIntegerBit};
+        if (overflows_to_infinity(rounding, value.negative))
+            return {value.negative, format.max_exponent + 1, kIntegerBit};
         return {value.negative, format.max_exponent, ~(unit - 1)};
     }
     return {value.negative, exponent, kept};
@@ -205,7 +206,8 @@ Extended make_infinity(bool negative) { return {static_cast<std::uint16_t>(negat
 // Splits a finite nonzero operand, normalising 80-bit subnormals.
 Unpacked unpack(Extended a) {
     const int biased = a.biased_exponent();
-    if (biased != 0 && (a.significand & kIntegerBit) != 0) return {a.is_negative(), biased - kExponentBias, {a.significand, 0}};
+    if (biased != 0 && (a.significand & kIntegerBit) != 0)
+        return {a.is_negative(), biased - kExponentBias, {a.significand, 0}};
     int exponent = (biased == 0 ? 1 : biased) - kExponentBias;
     std::uint64_t sig = a.significand;
     const int shift = wide::leading_zeros(sig);
@@ -464,7 +466,8 @@ double multiply_to_double(double a, double b) {
         // rounding does (at most two steps up from the exponent above).
         constexpr std::uint64_t kFraction = 0x000FFFFFFFFFFFFFu;
         constexpr std::uint64_t kHidden = 0x0010000000000000u;
-        const U128 product = wide::multiply(((a_bits & kFraction) | kHidden) << 11, ((b_bits & kFraction) | kHidden) << 11);
+        const U128 product =
+            wide::multiply(((a_bits & kFraction) | kHidden) << 11, ((b_bits & kFraction) | kHidden) << 11);
         // The exact 106-bit product lies in [2^126, 2^128); shift it by one
         // when below 2^127, so that the high word is the 64-bit significand.
         const std::uint64_t above_two = product.high >> 63;

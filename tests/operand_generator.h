@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <utility>
 
 #include "extended.h"
@@ -148,6 +149,58 @@ public:
         const int half_ulp_exponent = biased - precision;
         const std::uint64_t sig = below(2) == 0 ? 0x8000000000000000u : odd_top(1 + static_cast<int>(below(8)));
         return {big, signed_value(half_ulp_exponent, sig)};
+    }
+
+    // Two binary64 operands (as bits) for the power loop's product. Their
+    // product's exponent lies near binary64's underflow or overflow, or
+    // anywhere; half the time the low 52 bits of the significands' product
+    // are chosen (b's significand times the inverse of a's, which is odd,
+    // modulo 2^52) so that the rounding to 64 bits, or the one to 53 bits
+    // after it, meets a tie or just misses one; now and then a special value.
+    std::pair<std::uint64_t, std::uint64_t> double_product_operands() {
+        constexpr std::uint64_t kFraction = 0x000FFFFFFFFFFFFFu;
+        constexpr std::uint64_t kSign = std::uint64_t{1} << 63;
+        const auto special = [this]() -> std::uint64_t {
+            constexpr std::uint64_t kSpecials[] = {0,
+                                                   0x3FF0000000000000u,
+                                                   0x7FF0000000000000u,
+                                                   0x7FF8000000000000u,
+                                                   0x7FF0000000000001u,
+                                                   0x0000000000000001u,
+                                                   0x000FFFFFFFFFFFFFu,
+                                                   0x0010000000000000u};
+            return kSpecials[below(std::size(kSpecials))] | (coin() ? kSign : 0);
+        };
+        if (below(16) == 0) return coin() ? std::pair{special(), next()} : std::pair{next(), special()};
+        const int a_field = 1 + static_cast<int>(below(0x7FE));
+        int product_exponent;  // of the significands' product below 2
+        switch (below(3)) {
+            case 0: product_exponent = -1030 + static_cast<int>(below(16)); break;
+            case 1: product_exponent = 1014 + static_cast<int>(below(14)); break;
+            default: product_exponent = static_cast<int>(below(2046)) - 1023; break;
+        }
+        int b_field = product_exponent + 2 * 1023 - a_field;
+        if (b_field < 1 || b_field > 0x7FE) b_field = 1 + static_cast<int>(below(0x7FE));
+        const std::uint64_t a_fraction = (next() & kFraction) | (coin() ? 1 : 0);
+        std::uint64_t b_fraction = next() & kFraction;
+        const std::uint64_t a_significand = a_fraction | (kFraction + 1);
+        if (coin() && (a_significand & 1) != 0) {
+            // The 64-bit rounding's half bit at 40 or 41 (a product below or
+            // above 2); below it nothing, one or all ones; above it the
+            // eleven bits that binary64 drops next.
+            const int half = 40 + static_cast<int>(below(2));
+            constexpr std::uint64_t kNext[] = {0x3FF, 0x400, 0x7FF, 0x000, 0x401, 0x3FE};
+            const std::uint64_t below_half = below(3) == 0 ? 0 : below(2) == 0 ? 1 : (std::uint64_t{1} << half) - 1;
+            const std::uint64_t target = (kNext[below(std::size(kNext))] << (half + 1)) |
+                                         (static_cast<std::uint64_t>(coin()) << half) | below_half;
+            std::uint64_t inverse = a_significand;  // Newton's iteration for the inverse modulo 2^64
+            for (int i = 0; i < 5; ++i) inverse *= 2 - a_significand * inverse;
+            b_fraction = (target * inverse) & kFraction;
+        }
+        const auto pack = [this](int field, std::uint64_t fraction) {
+            return (coin() ? kSign : 0) | (static_cast<std::uint64_t>(field) << 52) | fraction;
+        };
+        return {pack(a_field, a_fraction), pack(b_field, b_fraction)};
     }
 
 private:

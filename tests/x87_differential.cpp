@@ -85,6 +85,20 @@ std::string check_narrowing(Extended a, std::uint16_t cw) {
     return soft == hard ? std::string() : hex(a) + " software " + hex64(soft) + " x87 " + hex64(hard);
 }
 
+std::string check_product_to_double(std::uint64_t a, std::uint64_t b, std::uint16_t cw) {
+    const auto soft =
+        std::bit_cast<std::uint64_t>(multiply_to_double(std::bit_cast<double>(a), std::bit_cast<double>(b)));
+    const std::uint64_t hard = x87_hardware::multiply_to_double_bits(a, b, cw);
+    return soft == hard ? std::string()
+                        : hex64(a) + " " + hex64(b) + " software " + hex64(soft) + " x87 " + hex64(hard);
+}
+
+std::string check_widening(std::uint64_t bits, std::uint16_t cw) {
+    const Extended soft = extended_from_double(std::bit_cast<double>(bits));
+    const Extended hard = x87_hardware::widen_double(bits, cw);
+    return soft == hard ? std::string() : hex64(bits) + " software " + hex(soft) + " x87 " + hex(hard);
+}
+
 std::string check_comparison(Extended a, Extended b) {
     const int hard = x87_hardware::compare(a, b);
     const int soft = is_unordered(a, b) ? 2 : is_less(a, b) ? -1 : is_greater(a, b) ? 1 : 0;
@@ -209,6 +223,46 @@ std::vector<Extended> edge_singles(Operation op) {
     return values;
 }
 
+// Pairs for the power loop's product: edge fractions against each other at
+// every product exponent from 60 below binary64's subnormals begin to past
+// its overflow, and binary64's special values against each other.
+std::vector<std::pair<std::uint64_t, std::uint64_t>> edge_double_pairs() {
+    constexpr std::uint64_t kFractions[] = {0,
+                                            1,
+                                            0x000FFFFFFFFFFFFFu,
+                                            0x0008000000000000u,
+                                            0x000FFFFFFFFFFFFEu,
+                                            0x0005555555555555u,
+                                            0x0007FFFFFFFFFFFFu,
+                                            0x0008000000000001u};
+    constexpr std::uint64_t kSpecials[] = {0,
+                                           1,
+                                           0x000FFFFFFFFFFFFFu,
+                                           0x0010000000000000u,
+                                           0x3FF0000000000000u,
+                                           0x7FEFFFFFFFFFFFFFu,
+                                           0x7FF0000000000000u,
+                                           0x7FF8000000000000u,
+                                           0x7FF0000000000001u};
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> pairs;
+    for (const std::uint64_t fa : kFractions) {
+        for (const std::uint64_t fb : kFractions) {
+            for (int exponent = -1022 - 60; exponent <= 1025;
+                 exponent += exponent < -1012 || exponent > 1015 ? 1 : 97) {
+                const std::uint64_t a = (std::uint64_t{1023} << 52) | fa;
+                const int b_field = exponent + 1023;
+                if (b_field >= 1 && b_field <= 0x7FE)
+                    pairs.emplace_back(a, (static_cast<std::uint64_t>(b_field) << 52) | fb);
+            }
+        }
+    }
+    for (const std::uint64_t a : kSpecials) {
+        for (const std::uint64_t b : kSpecials) pairs.emplace_back(a, b | (std::uint64_t{1} << 63));
+        for (const std::uint64_t b : kSpecials) pairs.emplace_back(a, b);
+    }
+    return pairs;
+}
+
 }  // namespace
 
 const char* operation_name(Operation operation) {
@@ -219,64 +273,73 @@ const char* operation_name(Operation operation) {
         case Operation::round_to_integer: return "round_to_integer";
         case Operation::narrow: return "narrow_to_double";
         case Operation::widen: return "extended_from_double";
-        default: return "compare";
+        case Operation::compare: return "compare";
+        case Operation::multiply_to_double: return "multiply_to_double";
     }
+    return "?";
 }
 
-DifferentialTotals run_x87_differential(Operation op, std::uint64_t cases_per_setting, std::uint64_t seed,
-                                        const std::function<void(const std::string&)>& report) {
-    DifferentialTotals totals;
-    OperandGenerator gen(seed * 0x100 + static_cast<std::uint64_t>(op));
+namespace {
+
+// One generated case of `op` under `cw` (already loaded for the software):
+// empty when the software and the x87 agree.
+std::string random_case(Operation op, OperandGenerator& gen, std::uint16_t cw, int precision) {
+    switch (op) {
+        case Operation::multiply:
+        case Operation::divide:
+        case Operation::add: {
+            const auto [a, b] = binary_operands(op, gen, precision);
+            return check_binary(op, a, b, cw);
+        }
+        case Operation::round_to_integer: return check_rounding(gen.for_rounding(), cw);
+        case Operation::narrow: return check_narrowing(gen.for_narrowing(), cw);
+        case Operation::widen: return check_widening(gen.below(4) == 0 ? gen.next() >> gen.below(64) : gen.next(), cw);
+        case Operation::compare: {
+            const Extended a = gen.operand();
+            const Extended b = gen.coin() ? gen.operand()
+                                          : OperandGenerator::make(gen.coin(), a.biased_exponent(),
+                                                                   gen.coin() ? a.significand : gen.significand());
+            return check_comparison(a, b);
+        }
+        case Operation::multiply_to_double: {
+            const auto [a, b] = gen.double_product_operands();
+            return check_product_to_double(a, b, cw);
+        }
+    }
+    return {};
+}
+
+// Calls `run(cw, setting)` under each of the twelve settings with the
+// software's control word loaded, and restores the word after.
+template <typename Run>
+void for_each_setting(Operation op, Run run) {
     const std::uint16_t saved = x87::control_word();
     for (const std::uint16_t precision : kPrecisions) {
         for (const std::uint16_t rounding : kRoundings) {
             const std::uint16_t cw = kAllMasked | precision | rounding;
             x87::set_control_word(cw);
-            const std::string setting = std::string(operation_name(op)) + " cw=" + hex64(cw).substr(12);
-            for (std::uint64_t i = 0; i < cases_per_setting; ++i) {
-                ++totals.cases;
-                std::string mismatch;
-                switch (op) {
-                    case Operation::multiply:
-                    case Operation::divide:
-                    case Operation::add: {
-                        const auto [a, b] = binary_operands(op, gen, precision_bits(precision));
-                        mismatch = check_binary(op, a, b, cw);
-                        break;
-                    }
-                    case Operation::round_to_integer: {
-                        mismatch = check_rounding(gen.for_rounding(), cw);
-                        break;
-                    }
-                    case Operation::narrow: {
-                        mismatch = check_narrowing(gen.for_narrowing(), cw);
-                        break;
-                    }
-                    case Operation::widen: {
-                        const std::uint64_t bits = gen.below(4) == 0 ? gen.next() >> gen.below(64) : gen.next();
-                        const Extended soft = extended_from_double(std::bit_cast<double>(bits));
-                        const Extended hard = x87_hardware::widen_double(bits, cw);
-                        if (soft != hard) mismatch = hex64(bits) + " software " + hex(soft) + " x87 " + hex(hard);
-                        break;
-                    }
-                    case Operation::compare: {
-                        const Extended a = gen.operand();
-                        const Extended b = gen.coin()
-                                               ? gen.operand()
-                                               : OperandGenerator::make(gen.coin(), a.biased_exponent(),
-                                                                        gen.coin() ? a.significand : gen.significand());
-                        mismatch = check_comparison(a, b);
-                        break;
-                    }
-                }
-                if (!mismatch.empty()) {
-                    ++totals.mismatches;
-                    report(setting + " " + mismatch);
-                }
-            }
+            run(cw, precision_bits(precision), std::string(operation_name(op)) + " cw=" + hex64(cw).substr(12) + " ");
         }
     }
     x87::set_control_word(saved);
+}
+
+}  // namespace
+
+DifferentialTotals run_x87_differential(Operation op, std::uint64_t cases_per_setting, std::uint64_t seed,
+                                        const std::function<void(const std::string&)>& report) {
+    DifferentialTotals totals;
+    OperandGenerator gen(seed * 0x100 + static_cast<std::uint64_t>(op));
+    for_each_setting(op, [&](std::uint16_t cw, int precision, const std::string& setting) {
+        for (std::uint64_t i = 0; i < cases_per_setting; ++i) {
+            ++totals.cases;
+            const std::string mismatch = random_case(op, gen, cw, precision);
+            if (!mismatch.empty()) {
+                ++totals.mismatches;
+                report(setting + mismatch);
+            }
+        }
+    });
     return totals;
 }
 
@@ -286,7 +349,6 @@ namespace potencia::testing {
 
 DifferentialTotals run_x87_edge_sweep(Operation op, const std::function<void(const std::string&)>& report) {
     DifferentialTotals totals;
-    const std::uint16_t saved = x87::control_word();
     const bool binary = op == Operation::multiply || op == Operation::divide || op == Operation::add;
     const std::vector<std::pair<Extended, Extended>> pairs = binary ? edge_pairs(op) : decltype(pairs){};
     const std::vector<Extended> singles =
@@ -295,26 +357,23 @@ DifferentialTotals run_x87_edge_sweep(Operation op, const std::function<void(con
     // values, and ordinary values with equal exponents or significands.
     const std::vector<std::pair<Extended, Extended>> comparisons =
         op == Operation::compare ? edge_pairs(Operation::add) : decltype(comparisons){};
-    for (const std::uint16_t precision : kPrecisions) {
-        for (const std::uint16_t rounding : kRoundings) {
-            const std::uint16_t cw = kAllMasked | precision | rounding;
-            x87::set_control_word(cw);
-            const std::string setting = std::string(operation_name(op)) + " cw=" + hex64(cw).substr(12) + " ";
-            const auto count = [&](const std::string& mismatch) {
-                ++totals.cases;
-                if (!mismatch.empty()) {
-                    ++totals.mismatches;
-                    report(setting + mismatch);
-                }
-            };
-            for (const auto& [a, b] : pairs) count(check_binary(op, a, b, cw));
-            for (const auto& [a, b] : comparisons) count(check_comparison(a, b));
-            for (const Extended a : singles) {
-                count(op == Operation::round_to_integer ? check_rounding(a, cw) : check_narrowing(a, cw));
+    const std::vector<std::pair<std::uint64_t, std::uint64_t>> double_pairs =
+        op == Operation::multiply_to_double ? edge_double_pairs() : decltype(double_pairs){};
+    for_each_setting(op, [&](std::uint16_t cw, int, const std::string& setting) {
+        const auto count = [&](const std::string& mismatch) {
+            ++totals.cases;
+            if (!mismatch.empty()) {
+                ++totals.mismatches;
+                report(setting + mismatch);
             }
+        };
+        for (const auto& [a, b] : pairs) count(check_binary(op, a, b, cw));
+        for (const auto& [a, b] : comparisons) count(check_comparison(a, b));
+        for (const auto& [a, b] : double_pairs) count(check_product_to_double(a, b, cw));
+        for (const Extended a : singles) {
+            count(op == Operation::round_to_integer ? check_rounding(a, cw) : check_narrowing(a, cw));
         }
-    }
-    x87::set_control_word(saved);
+    });
     return totals;
 }
 

@@ -9,10 +9,10 @@
 
 namespace potencia::testing {
 
-enum class Operation { multiply, divide, add, round_to_integer, narrow, widen, compare };
-inline constexpr Operation kAllOperations[] = {Operation::multiply,         Operation::divide, Operation::add,
-                                               Operation::round_to_integer, Operation::narrow, Operation::widen,
-                                               Operation::compare};
+enum class Operation { multiply, divide, add, round_to_integer, narrow, widen, compare, multiply_to_double };
+inline constexpr Operation kAllOperations[] = {
+    Operation::multiply, Operation::divide, Operation::add,     Operation::round_to_integer,
+    Operation::narrow,   Operation::widen,  Operation::compare, Operation::multiply_to_double};
 
 const char* operation_name(Operation operation);
 

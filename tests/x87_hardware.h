@@ -31,37 +31,39 @@ inline Extended from_long_double(long double value) {
 
 enum class Op { multiply, divide, add };
 
+// st(0) = x, st(1) = y; the non-popping form with %st as destination
+// computes st(0) = st(0) op st(1) unambiguously.
+#define POTENCIA_X87_BINARY(instruction)                                                        \
+    __asm__ volatile("fnstcw %[saved]\n\tfldcw %[cw]\n\tfldt %[y]\n\tfldt %[x]\n\t" instruction \
+                     " %%st(1), %%st\n\tfstpt %[r]\n\tfstp %%st(0)\n\tfnclex\n\tfldcw %[saved]" \
+                     : [r] "=m"(result), [saved] "=m"(saved)                                    \
+                     : [x] "m"(x), [y] "m"(y), [cw] "m"(control_word))
+
 inline Extended binary(Op op, Extended a, Extended b, std::uint16_t control_word) {
     long double x = to_long_double(a);
     long double y = to_long_double(b);
     long double result;
     std::uint16_t saved;
-    // st(0) = x, st(1) = y; the non-popping forms with %st as destination
-    // compute st(0) = st(0) op st(1) unambiguously.
     switch (op) {
-        case Op::multiply:
-            __asm__ volatile(
-                "fnstcw %[saved]\n\tfldcw %[cw]\n\tfldt %[y]\n\tfldt %[x]\n\t"
-                "fmul %%st(1), %%st\n\tfstpt %[r]\n\tfstp %%st(0)\n\tfnclex\n\tfldcw %[saved]"
-                : [r] "=m"(result), [saved] "=m"(saved)
-                : [x] "m"(x), [y] "m"(y), [cw] "m"(control_word));
-            break;
-        case Op::divide:
-            __asm__ volatile(
-                "fnstcw %[saved]\n\tfldcw %[cw]\n\tfldt %[y]\n\tfldt %[x]\n\t"
-                "fdiv %%st(1), %%st\n\tfstpt %[r]\n\tfstp %%st(0)\n\tfnclex\n\tfldcw %[saved]"
-                : [r] "=m"(result), [saved] "=m"(saved)
-                : [x] "m"(x), [y] "m"(y), [cw] "m"(control_word));
-            break;
-        case Op::add:
-            __asm__ volatile(
-                "fnstcw %[saved]\n\tfldcw %[cw]\n\tfldt %[y]\n\tfldt %[x]\n\t"
-                "fadd %%st(1), %%st\n\tfstpt %[r]\n\tfstp %%st(0)\n\tfnclex\n\tfldcw %[saved]"
-                : [r] "=m"(result), [saved] "=m"(saved)
-                : [x] "m"(x), [y] "m"(y), [cw] "m"(control_word));
-            break;
+        case Op::multiply: POTENCIA_X87_BINARY("fmul"); break;
+        case Op::divide: POTENCIA_X87_BINARY("fdiv"); break;
+        case Op::add: POTENCIA_X87_BINARY("fadd"); break;
     }
     return from_long_double(result);
+}
+
+#undef POTENCIA_X87_BINARY
+
+// The power loop's product: two binary64 loads (each quiets a signaling
+// NaN, as the software's widening does), fmulp, a binary64 store.
+inline std::uint64_t multiply_to_double_bits(std::uint64_t a, std::uint64_t b, std::uint16_t control_word) {
+    std::uint64_t result;
+    std::uint16_t saved;
+    __asm__ volatile(
+        "fnstcw %[saved]\n\tfldcw %[cw]\n\tfldl %[a]\n\tfldl %[b]\n\tfmulp\n\tfstpl %[r]\n\tfnclex\n\tfldcw %[saved]"
+        : [r] "=m"(result), [saved] "=m"(saved)
+        : [a] "m"(a), [b] "m"(b), [cw] "m"(control_word));
+    return result;
 }
 
 inline Extended round_to_integer(Extended a, std::uint16_t control_word) {

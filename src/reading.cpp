@@ -1,25 +1,29 @@
 #include "reading.h"
 
-#include <array>
-#include <bit>
-#include <cstddef>
-#include <utility>
-
 #include "extended.h"
+#include "powers_of_ten.h"
 
 namespace potencia {
 namespace {
 
-constexpr Extended kTen{0x4002, 0xA000000000000000u};
-constexpr Extended kOne{0x3FFF, 0x8000000000000000u};
-// 10^-2466, the nearest 80-bit value: brings very small scales into range.
+// 10^-2466, the nearest 80-bit value: half the format's decimal range, so
+// that a very small scale is applied in two parts that each stay in range.
 constexpr Extended kTenToMinus2466{0x1FFF, 0x8B9DA28954454685u};
-// M, the largest finite 80-bit value (about 1.18973e4932).
+constexpr std::int32_t kHalfDecimalRange = 2466;  // 4932 / 2
+// The largest finite 80-bit value, about 1.18973e4932.
 constexpr Extended kLargestExtended{0x7FFE, 0xFFFFFFFFFFFFFFFFu};
-// H, the largest finite binary64 value, 1.7976931348623157e308.
+// The largest finite binary64 value, 1.7976931348623157e308: what a
+// magnitude beyond binary64 reads as.
 constexpr Extended kLargestDouble{0x43FE, 0xFFFFFFFFFFFFF800u};
 
-constexpr int kExponentDigitLimit = 49320;  // further exponent digits are ignored
+// The exponent part's digits are taken while the exponent is below 49320
+// (later ones are consumed and ignored), so it stays at most 493199; the
+// scale is then held within +-493200 (100 times the decimal range). Both
+// bounds lie far beyond every scale that still changes the value: from
+// 4933 up every nonzero mantissa (a whole number, at least 1) reads as the
+// largest binary64, and below -7397 (-4931 - 2466) as zero. They only keep
+// the sums within 32 bits however many digits come.
+constexpr std::int64_t kExponentDigitLimit = 49320;
 constexpr std::int64_t kScaleLimit = 493200;
 
 bool is_decimal(int c) { return c >= '0' && c <= '9'; }
@@ -31,9 +35,11 @@ int hex_value(int c) {
     return -1;
 }
 
-// The mantissa's digits folded into A = r(r(A * 10) + d). While A is a whole
-// number that the current precision holds exactly, a 64-bit integer does the
-// same work without rounding; from then on the 80-bit steps take over.
+// The mantissa's digits, folded one at a time: value = round(round(value *
+// 10) + digit). While the value is a whole number that the current
+// precision holds exactly, a 64-bit integer does the same work without
+// rounding (a fast path that gives the 80-bit steps' bits, which the tests
+// hold it to); from then on the 80-bit steps take over.
 class Accumulator {
 public:
     // While the integer is at most the limit, ten times it plus a digit is
@@ -71,55 +77,24 @@ private:
     Extended value_{};
 };
 
-// 10^k for k up to 27, exactly: 5^k fits in 64 bits, and 2^k is exponent.
-constexpr Extended exact_power_of_ten(int k) {
-    std::uint64_t five_to_k = 1;
-    for (int i = 0; i < k; ++i) five_to_k *= 5;
-    const int shift = std::countl_zero(five_to_k);
-    return {static_cast<std::uint16_t>(16383 + k + 63 - shift), five_to_k << shift};
-}
-
-template <std::size_t... K>
-constexpr std::array<Extended, sizeof...(K)> exact_powers(std::index_sequence<K...>) {
-    return {exact_power_of_ten(static_cast<int>(K))...};
-}
-
-constexpr int kLargestExactPower = 27;
-constexpr auto kExactPowers = exact_powers(std::make_index_sequence<kLargestExactPower + 1>());
-
-}  // namespace
-
-// 10^k for k from 1 to 4932 by square-and-multiply from the lowest bit. Up to
-// 10^27 every square and product is exact, so the table gives the same bits.
-Extended power_of_ten(std::int32_t k) {
-    if (k <= kLargestExactPower) return kExactPowers[static_cast<std::size_t>(k)];
-    return power_of_ten_by_squaring(k);
-}
-
-Extended power_of_ten_by_squaring(std::int32_t k) {
-    Extended power = kOne;
-    Extended square = kTen;
-    while (k > 0) {
-        if ((k & 1) != 0) power = multiply(square, power);
-        k /= 2;
-        if (k > 0) square = multiply(square, square);
-    }
-    return power;
-}
-
-namespace {
-
-// Steps 3 to 6 of the value: A times 10^scale in 80-bit arithmetic.
+// The mantissa (a whole number) times 10^scale in 80-bit arithmetic: one
+// rounded product or quotient by the power of ten, which must itself be
+// finite (|scale| <= 4932).
 Extended scale_mantissa(Extended mantissa, std::int32_t scale) {
-    if (scale <= -4931) {
+    // From 10^-4931 down the divisor would come within a decade of the
+    // largest power: a first factor of 10^-2466 takes half of the scale.
+    constexpr std::int32_t kSmallestDirectScale = 1 - kLargestDecimalExponent;  // -4931
+    if (scale <= kSmallestDirectScale) {
         mantissa = multiply(mantissa, kTenToMinus2466);
-        scale += 2466;
+        scale += kHalfDecimalRange;
     }
-    if (scale < -4931) return Extended{};
+    // Still beyond: the value is below 10^4933 * 10^-2466 * 10^-4932, far
+    // below binary64's least subnormal.
+    if (scale < kSmallestDirectScale) return Extended{};
     // A zero mantissa stays zero however large its scale.
-    if (scale > 4932) return mantissa.is_zero() ? Extended{} : kLargestDouble;
+    if (scale > kLargestDecimalExponent) return mantissa.is_zero() ? Extended{} : kLargestDouble;
     if (scale == 0) return mantissa;
-    const Extended power = power_of_ten(scale < 0 ? -scale : scale);
+    const Extended power = power_of_ten_by_squaring(scale < 0 ? -scale : scale);
     if (scale < 0) return divide(mantissa, power);
     if (is_greater(mantissa, kOne) && is_greater(power, divide(kLargestExtended, mantissa))) return kLargestDouble;
     return multiply(power, mantissa);
@@ -135,7 +110,7 @@ bool consume_sign(InputStream& in, int& c) {
 }
 
 double narrow_clamped(Extended value) {
-    // Below H's binade no value can exceed H: the comparisons are not needed.
+    // Below the largest binary64's binade no value can exceed it: the comparisons are not needed.
     if (value.biased_exponent() < kLargestDouble.biased_exponent()) return narrow_to_double(value);
     if (is_greater(value, kLargestDouble)) return narrow_to_double(kLargestDouble);
     if (is_less(value, negate(kLargestDouble))) return narrow_to_double(negate(kLargestDouble));
@@ -150,7 +125,7 @@ InputStream& read_real(InputStream& in, double& x) {
     const bool negative = consume_sign(in, c);
     Accumulator mantissa;
     bool dropping = false;   // the accumulator is full: later digits are dropped
-    std::int64_t scale = 0;  // S; no input length can make it wrap
+    std::int64_t scale = 0;  // the power of ten; no input length can make it wrap
     bool any_digit = false;
     for (; is_decimal(c); c = in.peek()) {
         any_digit = true;
@@ -208,7 +183,7 @@ InputStream& read_whole(InputStream& in, std::int32_t& n) {
     if (!in.begin_read()) return in;
     int c = in.peek();
     const bool negative = consume_sign(in, c);
-    std::uint32_t value = 0;  // wraps modulo 2^32, as the rules say
+    std::uint32_t value = 0;  // wraps modulo 2^32, as a 32-bit integer read does
     if (c != '0') {
         if (!is_decimal(c)) {
             in.fail_at(c);

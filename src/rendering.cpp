@@ -4,62 +4,36 @@
 #include <cstdint>
 
 #include "extended.h"
+#include "powers_of_ten.h"
 
 namespace potencia {
 namespace {
 
-// 10^0 to 10^7, exact.
-constexpr Extended kSmallPowers[8] = {
-    {0x3FFF, 0x8000000000000000u}, {0x4002, 0xA000000000000000u}, {0x4005, 0xC800000000000000u},
-    {0x4008, 0xFA00000000000000u}, {0x400C, 0x9C40000000000000u}, {0x400F, 0xC350000000000000u},
-    {0x4012, 0xF424000000000000u}, {0x4016, 0x9896800000000000u},
-};
-
-// 10^(2^k) for k = 3 to 12: 10^8 and 10^16 exact, the others the nearest 80-bit value.
-constexpr Extended kLargePowers[10] = {
-    {0x4019, 0xBEBC200000000000u},  // 10^8
-    {0x4034, 0x8E1BC9BF04000000u},  // 10^16
-    {0x4069, 0x9DC5ADA82B70B59Eu},  // 10^32
-    {0x40D3, 0xC2781F49FFCFA6D5u},  // 10^64
-    {0x41A8, 0x93BA47C980E98CE0u},  // 10^128
-    {0x4351, 0xAA7EEBFB9DF9DE8Eu},  // 10^256
-    {0x46A3, 0xE319A0AEA60E91C7u},  // 10^512
-    {0x4D48, 0xC976758681750C17u},  // 10^1024
-    {0x5A92, 0x9E8B3B5DC53D5DE5u},  // 10^2048
-    {0x7525, 0xC46052028A20979Bu},  // 10^4096
-};
-
-constexpr Extended kTen = kSmallPowers[1];
-constexpr Extended kHundredThousand = kSmallPowers[5];
-constexpr Extended kMillion = kSmallPowers[6];
-
-// 10^s for s from 0 to 4932: the exact 10^(s mod 8), then one rounded
-// product per set bit from bit 3 upward.
-Extended power_of_ten(int s) {
-    Extended power = kSmallPowers[s & 7];
-    for (int k = 3; k <= 12; ++k) {
-        if ((s >> k & 1) != 0) power = multiply(power, kLargePowers[k - 3]);
-    }
-    return power;
-}
-
 struct Digits {
     char digit[6];
-    int position;  // D: the value is 0.d1d2d3d4d5d6 * 10^D
+    int position;  // the value is 0.ddddd * 10^position: 10^(position - 1) <= value < 10^position
 };
 
 Digits generate_digits(Extended v) {
-    // First estimate of D from the binary exponent and the top seven
-    // fraction bits: 19728 / 65536 and 154 / 65536 approximate log10(2)
-    // and its share per 1/128 of a binade.
-    const int exponent = v.biased_exponent() - 16383;
+    // A first estimate of the position from the binary exponent e and the
+    // seven fraction bits t below the integer bit, v in [2^e (1 + t/128),
+    // 2^e (1 + (t+1)/128)): log10(v) is about (19728 e + 154 t) / 65536,
+    // rounded up. 19728 / 65536 is log10(2) less 4.6e-6 (at most 0.005 over
+    // binary64's exponents, -1074 to 1023); 154 t / 65536 runs just below the
+    // chord of log10(1 + t/128), which lies below the curve by up to 0.026;
+    // the seven bits leave up to log10(129/128) = 0.0034 unseen. So the sum
+    // lies within 0.035 of log10(v), the estimate is the position or one off
+    // either way (a test checks every binade and interval), and after scaling
+    // by 10^(6 - estimate) one step by ten, up or down, brings v into
+    // [10^5, 10^6].
+    const int exponent = v.biased_exponent() - kExponentBias;
     const int top_bits = static_cast<int>((v.significand >> 56) & 0x7F);
     const std::int32_t estimate = 19728 * exponent + 154 * top_bits;
     int position = (estimate + 65535) >> 16;  // rounded up, also for negative values
 
-    const int scale = 6 - position;
-    if (scale > 0) v = multiply(v, power_of_ten(scale));
-    if (scale < 0) v = divide(v, power_of_ten(-scale));
+    const int scale = 6 - position;  // from -303 to 329 for binary64 values
+    if (scale > 0) v = multiply(v, power_of_ten_from_binary_powers(scale));
+    if (scale < 0) v = divide(v, power_of_ten_from_binary_powers(-scale));
 
     if (is_greater(v, kMillion)) {
         ++position;
@@ -123,7 +97,7 @@ std::size_t render(double value, char* text) {
         for (int i = 0; i < -position; ++i) text[length++] = '0';
         for (int i = 0; i < significant; ++i) text[length++] = digits.digit[i];
     } else {
-        // The first D digits always stand, zeros included; the fraction loses its trailing zeros.
+        // The digits before the point always stand, zeros included; the fraction loses its trailing zeros.
         for (int i = 0; i < position; ++i) text[length++] = digits.digit[i];
         if (significant > position) {
             text[length++] = '.';

@@ -238,5 +238,26 @@ TEST_F(ModelTest, RenderingAgreesWithTheReference) {
     }
 }
 
+// The rendering's first estimate of the decimal position is read from the
+// binary exponent and seven fraction bits; one correction suffices only if
+// it is within one of the position. Both ends of every such interval of
+// every binade render as the reference does.
+TEST_F(ModelTest, RenderingAtBothEndsOfEverySeventhBitInterval) {
+    int failures = 0;
+    for (int exponent = -1074; exponent <= 1023 && failures < 20; ++exponent) {
+        for (int t = 0; t < 128; ++t) {
+            const double start = std::ldexp(1 + t / 128.0, exponent);
+            const double end = std::nextafter(std::ldexp(1 + (t + 1) / 128.0, exponent), 0.0);
+            for (const double value : {start, end}) {
+                const std::string difference = testing::compare_rendering(value);
+                if (!difference.empty()) {
+                    ++failures;
+                    ADD_FAILURE() << difference;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace potencia

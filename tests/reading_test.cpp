@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "memory_streams.h"
+#include "powers_of_ten.h"
 #include "runtime.h"
 
 namespace potencia {
@@ -311,10 +312,15 @@ TEST_F(ReadingTest, AScaleBeyondThirtyTwoBitsIsHeldAtItsLimit) {
     }
 }
 
-// The table of exact powers must give the bits of the squaring loop.
-TEST_F(ReadingTest, PowersOfTenTableMatchesTheSquaringLoop) {
-    for (std::int32_t k = 1; k <= 4932; ++k) {
-        ASSERT_EQ(power_of_ten(k), power_of_ten_by_squaring(k)) << "10^" << k;
+// The table of exact powers must give the bits of the squaring loop at
+// every precision: at 24 and 53 bits the loop rounds from 10^11 and 10^23.
+TEST_F(ReadingTest, PowersOfTenTableMatchesTheSquaringLoopAtEveryPrecision) {
+    for (const std::uint16_t precision : {x87::kPrecision24, x87::kPrecision53, x87::kPrecision64}) {
+        x87::set_control_word(static_cast<std::uint16_t>(0x007F | precision));
+        for (std::int32_t k = 1; k <= 4932; ++k) {
+            ASSERT_EQ(power_of_ten_by_squaring(k), power_of_ten_by_squaring_loop(k))
+                << "10^" << k << " cw " << precision;
+        }
     }
 }
 

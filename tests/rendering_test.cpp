@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -18,16 +19,23 @@ std::string text_of(double value) {
     return {text, render(value, text)};
 }
 
+struct RenderingCase {
+    double value;
+    const char* text;
+};
+
+template <std::size_t N>
+void expect_texts(const RenderingCase (&cases)[N]) {
+    for (const RenderingCase& c : cases) EXPECT_EQ(text_of(c.value), c.text) << std::hexfloat << c.value;
+}
+
 class RenderingTest : public ::testing::Test {
 protected:
     void SetUp() override { _fpreset(); }
 };
 
 TEST_F(RenderingTest, Table) {
-    const struct {
-        double value;
-        const char* text;
-    } cases[] = {
+    const RenderingCase cases[] = {
         {0.0, "0"},
         {-0.0, "0"},
         {1, "1"},
@@ -79,9 +87,7 @@ TEST_F(RenderingTest, Table) {
         {std::bit_cast<double>(std::uint64_t{0x7FF8000000000000u}), "+NAN"},
         {std::bit_cast<double>(std::uint64_t{0xFFF0000000000001u}), "-NAN"},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(text_of(c.value), c.text) << std::hexfloat << c.value;
-    }
+    expect_texts(cases);
 }
 
 // Values near a six-digit midpoint where the first estimate of the decimal
@@ -89,32 +95,24 @@ TEST_F(RenderingTest, Table) {
 // last digit; each was found to change if one of the estimate's constants
 // (19728, 154, the seven fraction bits, the rounding up) changed by one.
 TEST_F(RenderingTest, TheFirstEstimateAndItsCorrection) {
-    const struct {
-        double value;
-        const char* text;
-    } cases[] = {
+    const RenderingCase cases[] = {
         {0x1.b1f966a582372p+481, "1.0584e+145"},  {0x1.7e91a1b554a16p-1017, "1.06405e-306"},
         {0x1.1ab59ac833dddp-1020, "9.8289e-308"}, {0x1.a173b3525d7ebp-964, "1.0458e-290"},
         {0x1.6034053d5652cp-987, "1.05183e-297"}, {0x1.1371874936a7bp-897, "1.01832e-270"},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(text_of(c.value), c.text) << std::hexfloat << c.value;
-    }
+    expect_texts(cases);
 }
 
 // Plain and exponent notation meet at 0.0001 and 1e6, decided on the rounded value.
 TEST_F(RenderingTest, NotationBoundariesAndLayout) {
-    const struct {
-        double value;
-        const char* text;
-    } cases[] = {
+    const RenderingCase cases[] = {
         {999999, "999999"},   {0.00012, "0.00012"},
         {120000, "120000"},   {1.5e-5, "1.5e-05"},
         {1.2e7, "1.2e+07"},   {-0.0001, "-0.0001"},
         {123.456, "123.456"}, {0.00123, "0.00123"},
         {1e21, "1e+21"},      {-9.87654321e-300, "-9.87654e-300"},
     };
-    for (const auto& c : cases) EXPECT_EQ(text_of(c.value), c.text) << c.value;
+    expect_texts(cases);
 }
 
 TEST_F(RenderingTest, StreamOperatorWritesTheTextAlone) {

@@ -1,0 +1,74 @@
+#include "powers_of_ten.h"
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <utility>
+
+namespace potencia {
+namespace {
+
+// 10^k exactly, for 5^k below 2^64: 5^k is the significand, 2^k goes to the exponent.
+constexpr Extended exact_power_of_ten(int k) {
+    std::uint64_t five_to_k = 1;
+    for (int i = 0; i < k; ++i) five_to_k *= 5;
+    const int shift = std::countl_zero(five_to_k);
+    return {static_cast<std::uint16_t>(kExponentBias + k + 63 - shift), five_to_k << shift};
+}
+
+template <std::size_t... K>
+constexpr std::array<Extended, sizeof...(K)> exact_powers(std::index_sequence<K...>) {
+    return {exact_power_of_ten(static_cast<int>(K))...};
+}
+
+// 5^27 < 2^64 < 5^28.
+constexpr auto kExactPowers = exact_powers(std::make_index_sequence<28>());
+
+// The largest k for which the squaring loop is exact at a precision: every
+// square and product it forms is 10^j with j <= k, exact when 5^j fits in
+// the significand (5^10 < 2^24 < 5^11, 5^22 < 2^53 < 5^23, 5^27 < 2^64).
+int largest_exact_power(std::uint16_t control_word) {
+    switch (control_word & x87::kPrecisionMask) {
+        case x87::kPrecision24: return 10;
+        case x87::kPrecision53: return 22;
+        default: return 27;
+    }
+}
+
+// 10^(2^b) for b = 3 to 8: 10^8 and 10^16 exact, the others the nearest 80-bit value.
+constexpr Extended kBinaryPowers[] = {
+    {0x4019, 0xBEBC200000000000u},  // 10^8
+    {0x4034, 0x8E1BC9BF04000000u},  // 10^16
+    {0x4069, 0x9DC5ADA82B70B59Eu},  // 10^32
+    {0x40D3, 0xC2781F49FFCFA6D5u},  // 10^64
+    {0x41A8, 0x93BA47C980E98CE0u},  // 10^128
+    {0x4351, 0xAA7EEBFB9DF9DE8Eu},  // 10^256
+};
+
+}  // namespace
+
+Extended power_of_ten_by_squaring(std::int32_t k) {
+    if (k <= largest_exact_power(x87::control_word())) return kExactPowers[static_cast<std::size_t>(k)];
+    return power_of_ten_by_squaring_loop(k);
+}
+
+Extended power_of_ten_by_squaring_loop(std::int32_t k) {
+    Extended power = kOne;
+    Extended square = kTen;
+    while (k > 0) {
+        if ((k & 1) != 0) power = multiply(square, power);
+        k /= 2;
+        if (k > 0) square = multiply(square, square);
+    }
+    return power;
+}
+
+Extended power_of_ten_from_binary_powers(int s) {
+    Extended power = kExactPowers[static_cast<std::size_t>(s & 7)];
+    for (int b = 3; b <= 8; ++b) {
+        if ((s >> b & 1) != 0) power = multiply(power, kBinaryPowers[b - 3]);
+    }
+    return power;
+}
+
+}  // namespace potencia

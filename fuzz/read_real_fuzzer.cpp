@@ -1,5 +1,6 @@
 // The real-number read on any input: it consumes what the grammar accepts,
-// sets the condition the rules give, and stores a value within +-H.
+// leaves the stream good, failed or failed at the end of input as that text
+// calls for, and stores a value within the largest binary64 of either sign.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>

@@ -1,5 +1,6 @@
 // The whole-number read on any input: it consumes what the grammar accepts,
-// sets the condition the rules give, and stores the value modulo 2^32.
+// leaves the stream good, failed or failed at the end of input as that text
+// calls for, and stores the value modulo 2^32.
 #include <cstdint>
 #include <cstdlib>
 

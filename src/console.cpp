@@ -7,6 +7,9 @@
 
 namespace potencia {
 
+// The buffers are allocated, once at start-up, rather than static: that
+// allocation is where the program can run out of memory, which start-up
+// reports as the abnormal end (tests make it fail to check that path).
 OutputStream::OutputStream(ByteSink& sink, std::size_t capacity)
     : sink_(sink), buffer_(new char[capacity]), capacity_(capacity) {}
 

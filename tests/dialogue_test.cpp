@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #if !defined(_WIN32)
 #include <unistd.h>
@@ -12,6 +13,7 @@
 
 #include "diagnostics.h"
 #include "dialogue_texts.h"
+#include "golden_cases.h"
 #include "memory_streams.h"
 #include "runtime.h"
 
@@ -20,7 +22,7 @@ namespace {
 
 struct Outcome {
     std::string output;
-    int status;
+    int status = -1;
 };
 
 Outcome converse(const std::string& typed) {
@@ -37,36 +39,6 @@ Outcome converse(const std::string& typed) {
 
 using testing::kBase;
 using testing::kExponent;
-using testing::kLabel;
-
-TEST(DialogueTest, Runs) {
-    const struct {
-        const char* typed;
-        std::string output;
-        int status;
-    } cases[] = {
-        {"2\n10\n", kBase + kExponent + kLabel + "1024", 0},
-        {"2 10", kBase + kExponent + kLabel + "1024", 0},
-        // Each negative exponent brings the exponent prompt back, without a message.
-        {"2\n-1\n-2 3\n", kBase + kExponent + kExponent + kExponent + kLabel + "8", 0},
-        {"\n\n  \n7\n\n0\n", kBase + kExponent + kLabel + "1", 0},
-        {"10 309\n", kBase + kExponent + kLabel + "+INF", 0},
-        {"-10 309\n", kBase + kExponent + kLabel + "-INF", 0},
-        {"0.5 1075\n", kBase + kExponent + kLabel + "0", 0},
-        {"1e-200 2\n", kBase + kExponent + kLabel + "0", 0},
-        // A read that yields no value ends the dialogue with status 1.
-        {"", kBase, 1},
-        {"abc\n", kBase, 1},
-        {"2,5\n", kBase + kExponent, 1},
-        {"2 -1\n", kBase + kExponent + kExponent, 1},
-        {"5\x1A\n3\n", kBase + kExponent, 1},
-    };
-    for (const auto& c : cases) {
-        const Outcome outcome = converse(c.typed);
-        EXPECT_EQ(outcome.output, c.output) << "typed: " << c.typed;
-        EXPECT_EQ(outcome.status, c.status) << "typed: " << c.typed;
-    }
-}
 
 #if !defined(_WIN32)
 // What `action` writes to file descriptor 2.
@@ -83,7 +55,27 @@ std::string standard_error_of(Action action) {
     std::fclose(capture);
     return text;
 }
+#endif
 
+// The dialogue table, in process: the same bytes out, the same status and,
+// where standard error can be captured here, the same lines on it.
+TEST(DialogueTest, TheDialogueTable) {
+    const std::vector<testing::GoldenCase> cases = testing::golden_cases();
+    ASSERT_GT(cases.size(), 40u);
+    for (const testing::GoldenCase& c : cases) {
+        Outcome outcome;
+#if !defined(_WIN32)
+        const std::string error = standard_error_of([&] { outcome = converse(c.typed); });
+        EXPECT_EQ(error, c.error) << c.name;
+#else
+        outcome = converse(c.typed);
+#endif
+        EXPECT_EQ(outcome.output, c.output) << c.name;
+        EXPECT_EQ(outcome.status, c.status) << c.name;
+    }
+}
+
+#if !defined(_WIN32)
 // A read that fails after some input: the base is read, the exponent's read
 // fails, and the message names the cause rather than an end of input.
 TEST(DialogueTest, AReadErrorAfterPartialInputNamesItsCause) {

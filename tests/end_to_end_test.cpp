@@ -12,6 +12,7 @@
 
 #include "child_process.h"
 #include "dialogue_texts.h"
+#include "golden_cases.h"
 
 namespace potencia {
 namespace {
@@ -25,43 +26,14 @@ protected:
     static void SetUpTestSuite() { signal(SIGPIPE, SIG_IGN); }
 };
 
-TEST_F(EndToEndTest, DialoguesThroughPipes) {
-    const struct {
-        std::string typed;
-        std::string output;
-        std::string error;
-        int status;
-    } cases[] = {
-        {"2 10\n", kBase + kExponent + kLabel + "1024", "", 0},
-        {"2\r\n10\r\n", kBase + kExponent + kLabel + "1024", "", 0},
-        {"2.275\n8\n", kBase + kExponent + kLabel + "717.548", "", 0},
-        {"10\n-1\n-2\n33", kBase + kExponent + kExponent + kExponent + kLabel + "1e+33", "", 0},
-        {"10 400\n", kBase + kExponent + kLabel + "+INF", "", 0},
-        {"0x10 4\n", kBase + kExponent, not_a_number("'x'"), 1},  // base 0; the "x10" left unread is no exponent
-        {"0 0x1A\n", kBase + kExponent + kLabel + "0", "", 0},
-        {"", kBase, kInputEnded, 1},
-        {"abc\n", kBase, not_a_number("'a'"), 1},
-        {"2,5\n", kBase + kExponent, not_a_number("','"), 1},
-        {"2 -1\n", kBase + kExponent + kExponent, kInputEnded, 1},
-        {"2 0x", kBase + kExponent, kInputEnded, 1},
-        {"5\x1A\n3\n", kBase + kExponent, kInputEnded, 1},
-        // The offending character is shown so that it cannot act on a terminal.
-        {"2 -\n", kBase + kExponent, not_a_number("'\\n'"), 1},
-        {"2 -\t", kBase + kExponent, not_a_number("'\\t'"), 1},
-        {"\x1B[2J", kBase, not_a_number("'\\x1B'"), 1},
-        {"\xC3\xA9", kBase, not_a_number("'\\xC3'"), 1},
-        {"'", kBase, not_a_number("'\\''"), 1},
-        {"\\", kBase, not_a_number("'\\\\'"), 1},
-        {"2 - 1", kBase + kExponent, not_a_number("' '"), 1},
-        {"~", kBase, not_a_number("'~'"), 1},
-        {"\x7F", kBase, not_a_number("'\\x7F'"), 1},
-        {"\x1F", kBase, not_a_number("'\\x1F'"), 1},
-    };
-    for (const auto& c : cases) {
+// The dialogue table through pipes, under the test wrapper if one is named
+// (golden/check.sh runs it through files and pipes on every target).
+TEST_F(EndToEndTest, TheDialogueTableThroughPipes) {
+    for (const GoldenCase& c : golden_cases()) {
         const RunResult run = run_with_pipes(kProgram, c.typed);
-        EXPECT_EQ(run.output, c.output) << "typed: " << c.typed;
-        EXPECT_EQ(run.error, c.error) << "typed: " << c.typed;
-        EXPECT_EQ(exit_status(run.status), c.status) << "typed: " << c.typed;
+        EXPECT_EQ(run.output, c.output) << c.name;
+        EXPECT_EQ(run.error, c.error) << c.name;
+        EXPECT_EQ(exit_status(run.status), c.status) << c.name;
     }
 }
 

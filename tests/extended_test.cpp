@@ -5,6 +5,7 @@
 #include <bit>
 #include <string>
 
+#include "floating_point.h"
 #include "x87_differential.h"
 #include "x87_hardware.h"
 
@@ -17,7 +18,7 @@ protected:
     void TearDown() override { x87::set_control_word(x87::kInitialControlWord); }
 };
 
-constexpr std::uint16_t kAllMasked = 0x007F;
+using testing::kAllMasked;
 
 Extended e(std::uint16_t sign_exponent, std::uint64_t significand) { return {sign_exponent, significand}; }
 

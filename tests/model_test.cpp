@@ -9,9 +9,11 @@
 #include <string>
 #include <utility>
 
+#include "floating_point.h"
 #include "model_comparison.h"
 #include "operand_generator.h"
 #include "runtime.h"
+#include "start_up_settings.h"
 #include "x87_hardware.h"
 
 namespace potencia {
@@ -93,10 +95,7 @@ private:
     OperandGenerator gen_;
 };
 
-class ModelTest : public ::testing::Test {
-protected:
-    void SetUp() override { _fpreset(); }
-};
+using ModelTest = testing::StartUpSettingsTest;
 
 TEST_F(ModelTest, RealNumberReadAgreesWithTheReference) {
     TextGenerator texts(77);
@@ -156,7 +155,7 @@ TEST_F(ModelTest, ReadsAtTheScaleEdgesAgreeWithTheReference) {
 // 53 and 64 bits against the same fold done by the x87 itself, on whole
 // numbers around 2^precision and ten times that.
 TEST_F(ModelTest, TheExactIntegerFoldEndsWherePrecisionEnds) {
-    constexpr std::uint16_t kAllMasked = 0x007F;
+    using testing::kAllMasked;
     for (const auto& [precision, bits] :
          {std::pair{x87::kPrecision24, 24}, std::pair{x87::kPrecision53, 53}, std::pair{x87::kPrecision64, 64}}) {
         const std::uint16_t cw = kAllMasked | precision | x87::kRoundNearest;

@@ -6,17 +6,16 @@
 #include <cstdint>
 #include <limits>
 
+#include "floating_point.h"
 #include "runtime.h"
+#include "start_up_settings.h"
 
 namespace potencia {
 namespace {
 
-class PowerTest : public ::testing::Test {
-protected:
-    void SetUp() override { _fpreset(); }
-};
+using PowerTest = testing::StartUpSettingsTest;
 
-std::uint64_t bits_of(double v) { return std::bit_cast<std::uint64_t>(v); }
+using testing::bits_of;
 
 TEST_F(PowerTest, TwiceRoundedProducts) {
     const double infinity = std::numeric_limits<double>::infinity();

@@ -9,9 +9,11 @@
 #include <string>
 #include <utility>
 
+#include "floating_point.h"
 #include "memory_streams.h"
 #include "powers_of_ten.h"
 #include "runtime.h"
+#include "start_up_settings.h"
 
 namespace potencia {
 namespace {
@@ -20,10 +22,7 @@ using Condition = InputStream::Condition;
 using testing::drain;
 using testing::MemorySource;
 
-class ReadingTest : public ::testing::Test {
-protected:
-    void SetUp() override { _fpreset(); }
-};
+using ReadingTest = testing::StartUpSettingsTest;
 
 constexpr std::uint64_t kUnchanged = 0x7FF4DEADBEEF0000u;  // a NaN the reads never produce
 
@@ -34,7 +33,7 @@ struct RealCase {
     Condition condition;
 };
 
-std::uint64_t bits_of(double v) { return std::bit_cast<std::uint64_t>(v); }
+using testing::bits_of;
 
 // The typed text followed by a line end, as a console delivers it, except
 // where the case is about the end of input.

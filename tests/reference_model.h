@@ -1,6 +1,7 @@
-// A reference of the program's three numeric paths written on the x87's own
-// long double, step by step from the rules and independent of the program's
-// code: the real-number read, the power loop and the six-digit rendering.
+// A second implementation of the program's three numeric paths on the x87's
+// own long double, written apart from the program's code and without its
+// fast paths: the real-number read (digit by digit, powers of ten by the
+// loop), the power loop and the six-digit rendering.
 // x86 hosts only; each function loads the control word it relies on.
 #pragma once
 

@@ -10,6 +10,7 @@
 
 #include "memory_streams.h"
 #include "runtime.h"
+#include "start_up_settings.h"
 
 namespace potencia {
 namespace {
@@ -29,10 +30,7 @@ void expect_texts(const RenderingCase (&cases)[N]) {
     for (const RenderingCase& c : cases) EXPECT_EQ(text_of(c.value), c.text) << std::hexfloat << c.value;
 }
 
-class RenderingTest : public ::testing::Test {
-protected:
-    void SetUp() override { _fpreset(); }
-};
+using RenderingTest = testing::StartUpSettingsTest;
 
 TEST_F(RenderingTest, Table) {
     const RenderingCase cases[] = {

@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "extended.h"
+#include "floating_point.h"
 #include "operand_generator.h"
 #include "x87_hardware.h"
 
 namespace potencia::testing {
 namespace {
 
-constexpr std::uint16_t kAllMasked = 0x007F;
+using testing::kAllMasked;
 constexpr std::uint16_t kPrecisions[] = {x87::kPrecision24, x87::kPrecision53, x87::kPrecision64};
 constexpr std::uint16_t kRoundings[] = {x87::kRoundNearest, x87::kRoundDown, x87::kRoundUp, x87::kRoundTowardZero};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -141,10 +142,21 @@ TEST(ConsoleTest, WhiteSpaceToTheEndOfTheBufferIsSkipped) {
     EXPECT_EQ(rest_of(in), "5");
 }
 
-TEST(ConsoleTest, WhiteSpaceClass) {
-    for (int c = -1; c < 256; ++c) {
-        const bool expected = c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-        EXPECT_EQ(is_white_space(c), expected) << c;
+// What a read skips before its number: the bytes 9 to 13 and 32, and no
+// other (a carriage return never reaches the reads, so 13 is skipped by text
+// mode first). Every other byte is where the read starts, and fails unless
+// it begins a number.
+TEST(ConsoleTest, AReadSkipsExactlyTheWhiteSpaceBytes) {
+    for (int c = 0; c < 256; ++c) {
+        if (c == 26 || (c >= '0' && c <= '9') || c == '+' || c == '-')
+            continue;  // an end of input, or a number's start
+        MemorySource source({std::string(1, static_cast<char>(c)) + "7"});
+        InputStream in(source, 16);
+        std::int32_t n = 0;
+        in >> n;
+        const bool skipped = c == ' ' || (c >= 9 && c <= 13);
+        EXPECT_EQ(in.good(), skipped) << c;
+        EXPECT_EQ(n, skipped ? 7 : 0) << c;
     }
 }
 

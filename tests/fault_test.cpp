@@ -61,40 +61,38 @@ auto repeated(std::string prefix, std::string filler, std::size_t total, std::st
     };
 }
 
-TEST_F(FaultTest, AGigabyteOfWhiteSpaceBeforeTheBase) {
-    if (!streams_fast()) GTEST_SKIP() << "too slow under " << wrapper_command();
-    const StreamResult run = run_streaming(kProgram, repeated("", " \n\t", kHuge, "3 2\n"), 4096);
-    EXPECT_EQ(run.output, kBase + kExponent + kLabel + "9");
-    EXPECT_EQ(exit_status(run.status), 0);
-    if (measured()) {
-        EXPECT_LT(run.peak_kib, kPeakLimitKib);
-    }
-}
-
-TEST_F(FaultTest, AGigabyteLongMantissa) {
-    if (!streams_fast()) GTEST_SKIP() << "too slow under " << wrapper_command();
-    const StreamResult run = run_streaming(kProgram, repeated("1", "0123456789", kHuge, "e-99999999 0\n"), 4096);
-    EXPECT_EQ(run.output, kBase + kExponent + kLabel + "1");
-    EXPECT_EQ(exit_status(run.status), 0);
-    if (measured()) {
-        EXPECT_LT(run.peak_kib, kPeakLimitKib);
-    }
-    const StreamResult big = run_streaming(kProgram, repeated("", "7", kHuge / 4, " 1\n"), 4096);
-    EXPECT_EQ(big.output, kBase + kExponent + kLabel + "1.79769e+308");
-    EXPECT_EQ(exit_status(big.status), 0);
-}
-
-TEST_F(FaultTest, AMillionNegativeExponentsInARow) {
-    const std::size_t count = 1000000;
-    const StreamResult run = run_streaming(kProgram, repeated("2 ", "-1 ", 3 * count, "10"), 1u << 30);
-    std::string expected = kBase;
-    for (std::size_t i = 0; i <= count; ++i) expected += kExponent;
-    expected += kLabel + "1024";
-    EXPECT_EQ(run.output_size, expected.size());
-    EXPECT_TRUE(run.output == expected);
-    EXPECT_EQ(exit_status(run.status), 0);
-    if (measured()) {
-        EXPECT_LT(run.peak_kib, kPeakLimitKib);
+// Huge inputs streamed into the program: each ends with its result and
+// status, in constant memory. The expected output, `repeats` exponent
+// prompts between the base prompt and the result, is built only after the
+// run: a child forked from a large parent would count the parent's pages in
+// its own peak.
+TEST_F(FaultTest, HugeInputsStreamInConstantMemory) {
+    const struct {
+        const char* what;
+        std::string prefix, filler;
+        std::size_t total;
+        std::string suffix;
+        std::size_t repeats;
+        std::string result;
+        bool gigabyte;  // too slow under a memory checker
+    } cases[] = {
+        {"a gigabyte of white space before the base", "", " \n\t", kHuge, "3 2\n", 1, "9", true},
+        {"a gigabyte-long mantissa scaled back down", "1", "0123456789", kHuge, "e-99999999 0\n", 1, "1", true},
+        {"a mantissa beyond binary64", "", "7", kHuge / 4, " 1\n", 1, "1.79769e+308", true},
+        {"a million negative exponents in a row", "2 ", "-1 ", 3 * 1000000, "10", 1000001, "1024", false},
+    };
+    for (const auto& c : cases) {
+        if (c.gigabyte && !streams_fast()) continue;
+        const StreamResult run = run_streaming(kProgram, repeated(c.prefix, c.filler, c.total, c.suffix), 1u << 30);
+        std::string expected = kBase;
+        for (std::size_t i = 0; i < c.repeats; ++i) expected += kExponent;
+        expected += kLabel + c.result;
+        EXPECT_EQ(run.output_size, expected.size()) << c.what;
+        EXPECT_TRUE(run.output == expected) << c.what;
+        EXPECT_EQ(exit_status(run.status), 0) << c.what;
+        if (measured()) {
+            EXPECT_LT(run.peak_kib, kPeakLimitKib) << c.what;
+        }
     }
 }
 

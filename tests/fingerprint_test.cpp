@@ -2,6 +2,14 @@
 // prove these operations equal to the x87; here a hash of their results over
 // fixed operands is checked on every target, including those without an x87
 // (aarch64) and those without 128-bit integers (32-bit Windows).
+//
+// The hashes depend on the operands as much as on the results: they come
+// from OperandGenerator (tests/operand_generator.h) and the text formats
+// below. Changing either changes the hashes without any result changing;
+// then, and only then, re-record them: run this test natively on x86-64
+// after the x87 differential and the model tests have passed on the same
+// tree, and copy the hash the failure prints. A hash that changes when only
+// the program's code changed is a changed result, never a re-recording.
 #include <gtest/gtest.h>
 
 #include <bit>

@@ -211,25 +211,43 @@ TEST_F(ReadingTest, AcrossReads) {
     }
 }
 
-// While the digits fit the 64-bit integer, the fast accumulation must give the
-// bits of the 80-bit steps; compare around the switch-over with a long text
-// whose value is known.
-TEST_F(ReadingTest, LongMantissasStayExact) {
-    const struct {
-        std::string typed;
-        double expected;
-    } cases[] = {
-        {"18446744073709551615", 18446744073709551615.0},  // 2^64 - 1: the last exact integer
-        {"18446744073709551616", 18446744073709551616.0}, {"123456789012345678901234567890", 1.2345678901234568e29},
-        {"0." + std::string(400, '0') + "1e400", 0.1},    {std::string(300, '9'), 1e300},
-        {"1" + std::string(4000, '0') + "e-4000", 1.0},
+// While the digits fit the integer, the fast accumulation must give the bits
+// of the 80-bit steps: the same text folded digit by digit in 80-bit
+// arithmetic from the first digit, under each precision, around the point
+// where each precision stops holding the integer exactly.
+TEST_F(ReadingTest, TheIntegerFoldGivesTheBitsOfThe80BitSteps) {
+    const auto by_80_bit_steps = [](const std::string& digits) {
+        Extended value{};
+        for (const char digit : digits)
+            value = add(multiply(value, kTen), extended_from_uint(static_cast<std::uint64_t>(digit - '0')));
+        return narrow_to_double(value);
     };
-    for (const auto& c : cases) {
-        MemorySource source(c.typed, 7);
-        InputStream in(source, 32);
-        double x = 0;
-        read_real(in, x);
-        EXPECT_EQ(x, c.expected) << c.typed.substr(0, 40);
+    const std::string texts[] = {
+        "16777215",
+        "16777216",
+        "16777217",
+        "167772159",
+        "1677721599",
+        "9007199254740991",
+        "9007199254740993",
+        "90071992547409919",
+        "900719925474099199",
+        "18446744073709551615",
+        "18446744073709551616",
+        "184467440737095516159",
+        "1844674407370955161599",
+        "123456789012345678901234567890",
+        std::string(300, '9'),
+    };
+    for (const std::uint16_t precision : {x87::kPrecision24, x87::kPrecision53, x87::kPrecision64}) {
+        x87::set_control_word(static_cast<std::uint16_t>(testing::kAllMasked | precision));
+        for (const std::string& text : texts) {
+            MemorySource source(text, 7);
+            InputStream in(source, 32);
+            double x = 0;
+            read_real(in, x);
+            EXPECT_EQ(bits_of(x), bits_of(by_80_bit_steps(text))) << text.substr(0, 40) << " cw " << precision;
+        }
     }
 }
 

@@ -37,6 +37,11 @@ check() {  # name, how, status, expected status, case
   if [ "$ok" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 }
 
+# Wine's own client, not the program, sometimes loses its server
+# ("wine client error:0: recvmsg: Connection reset by peer"); such a run is
+# repeated once. Nothing the program writes starts that way.
+wine_failed() { grep -q '^wine client error' "$work/err"; }
+
 for input in "$here"/cases/*.in; do
   case=${input%.in}
   name=$(basename "$case")
@@ -46,10 +51,16 @@ for input in "$here"/cases/*.in; do
   else
     cp "$case.err" "$work/expected.err"
   fi
-  status=0
-  "$@" <"$input" >"$work/out" 2>"$work/err" || status=$?
+  for attempt in 1 2; do
+    status=0
+    "$@" <"$input" >"$work/out" 2>"$work/err" || status=$?
+    wine_failed || break
+  done
   check "$name" file "$status" "$expected_status" "$case"
-  status=$( { cat "$input" | "$@" 2>"$work/err"; echo $? >"$work/status"; } | cat >"$work/out"; cat "$work/status")
+  for attempt in 1 2; do
+    status=$( { cat "$input" | "$@" 2>"$work/err"; echo $? >"$work/status"; } | cat >"$work/out"; cat "$work/status")
+    wine_failed || break
+  done
   check "$name" pipe "$status" "$expected_status" "$case"
 done
 echo "$passed passed, $failed failed"

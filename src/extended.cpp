@@ -16,9 +16,6 @@ constexpr Extended kIndefinite{0xFFFF, 0xC000000000000000u};
 constexpr int kSmallestNormalExponent = 1 - kExponentBias;
 constexpr int kLargestExponent = kLargestFiniteField - kExponentBias;
 
-// Like the unit's own control word, each thread has one.
-thread_local std::uint16_t current_control_word = x87::kInitialControlWord;
-
 // Three exponent conventions, each the power of two that the significand's
 // top bit weighs:
 // - Extended: the biased field (see extended.h);
@@ -129,8 +126,10 @@ U128 shift_left(U128 value, int count) {
 // - narrow_to_double, inline: to nearest, for a normal operand whose
 //   exponent stays normal in binary64 (-1022 to 1022; a carry at 1022 gives
 //   the exponent 1023, still finite);
-// - twice_rounded_product: the power loop's product at the program's own
-//   setting, from the exact product of two binary64 significands.
+// - multiply_to_double (extended.h) and multiply_to_double_exact: the power
+//   loop's product at the program's own setting, the host's binary64
+//   product where only one rounding can matter, otherwise both roundings on
+//   the exact product's bits.
 // round_to_integer cuts at the units bit instead, with the same rounds_up.
 // The differential tests against the x87 reach each path under all twelve
 // precision and rounding settings.
@@ -185,7 +184,7 @@ Extended make_infinity(bool negative) { return {static_cast<std::uint16_t>(negat
 
 // The exact result of an operation, rounded under the current control word.
 [[gnu::always_inline]] inline Extended pack_extended(Unpacked value) {
-    const std::uint16_t control_word = current_control_word;
+    const std::uint16_t control_word = x87::control_word();
     const int biased = value.exponent + kExponentBias;
     if ((control_word & (x87::kPrecisionMask | x87::kRoundingMask)) == (x87::kPrecision64 | x87::kRoundNearest) &&
         biased >= 1 && biased < kLargestFiniteField) {
@@ -260,14 +259,13 @@ bool magnitude_less(Extended a, Extended b) {
 }
 
 // The sign of an exact zero sum: negative only when rounding down.
-Extended exact_zero_sum() { return make_zero(rounding_of(current_control_word) == Rounding::down); }
+Extended exact_zero_sum() { return make_zero(rounding_of(x87::control_word()) == Rounding::down); }
 
 }  // namespace
 
-namespace x87 {
-std::uint16_t control_word() { return current_control_word; }
-void set_control_word(std::uint16_t word) { current_control_word = word; }
-}  // namespace x87
+namespace x87::detail {
+thread_local constinit std::uint16_t control_word = kInitialControlWord;
+}  // namespace x87::detail
 
 Extended extended_from_double(double value) {
     const auto bits = std::bit_cast<std::uint64_t>(value);
@@ -409,13 +407,13 @@ Extended round_to_integer(Extended a) {
         half = ((tail >> (fraction_bits - 1)) & 1) != 0;
         sticky = (tail & ((std::uint64_t{1} << (fraction_bits - 1)) - 1)) != 0;
     }
-    if (rounds_up(rounding_of(current_control_word), negative, (whole & 1) != 0, half, sticky)) ++whole;
+    if (rounds_up(rounding_of(x87::control_word()), negative, (whole & 1) != 0, half, sticky)) ++whole;
     const Extended magnitude = extended_from_uint(whole);
     return negative ? negate(magnitude) : magnitude;
 }
 
 double narrow_to_double(Extended a) {
-    const std::uint16_t control_word = current_control_word;
+    const std::uint16_t control_word = x87::control_word();
     const std::uint64_t sign = a.is_negative() ? std::uint64_t{1} << 63 : 0;
     const int exponent = a.biased_exponent() - kExponentBias;
     if ((control_word & x87::kRoundingMask) == x87::kRoundNearest && (a.significand & kIntegerBit) != 0 &&
@@ -451,8 +449,11 @@ double narrow_to_double(Extended a) {
     return std::bit_cast<double>(bits);
 }
 
-double multiply_to_double(double a, double b) {
-    const std::uint16_t control_word = current_control_word;
+double multiply_to_double_exact(double a, double b) {
+    // At the program's own setting, from the exact 106-bit product of the
+    // significands, both roundings done on its bits; the general multiply and
+    // narrowing for everything else.
+    const std::uint16_t control_word = x87::control_word();
     const auto a_bits = std::bit_cast<std::uint64_t>(a);
     const auto b_bits = std::bit_cast<std::uint64_t>(b);
     const int a_field = static_cast<int>((a_bits >> 52) & 0x7FF);

@@ -6,7 +6,11 @@
 // gradual, overflow gives infinity or the largest value by rounding direction).
 #pragma once
 
+#include <bit>
+#include <cfloat>
 #include <cstdint>
+
+#include "wide.h"
 
 namespace potencia {
 
@@ -44,8 +48,12 @@ inline constexpr std::uint16_t kRoundDown = 0x0400;
 inline constexpr std::uint16_t kRoundUp = 0x0800;
 inline constexpr std::uint16_t kRoundTowardZero = 0x0C00;
 
-std::uint16_t control_word();
-void set_control_word(std::uint16_t word);
+// Like the unit's own control word, each thread has one.
+namespace detail {
+extern thread_local constinit std::uint16_t control_word;
+}  // namespace detail
+inline std::uint16_t control_word() { return detail::control_word; }
+inline void set_control_word(std::uint16_t word) { detail::control_word = word; }
 }  // namespace x87
 
 // Exact conversions into the format.
@@ -59,10 +67,6 @@ Extended add(Extended a, Extended b);
 Extended round_to_integer(Extended a);
 double narrow_to_double(Extended a);
 
-// The product of two binary64 values as fmul followed by fst m64 gives it:
-// rounded at the current precision, then to binary64.
-double multiply_to_double(double a, double b);
-
 inline Extended negate(Extended a) { return {static_cast<std::uint16_t>(a.sign_exponent ^ 0x8000), a.significand}; }
 
 // The integer value of a finite, non-negative whole number below 2^64.
@@ -72,5 +76,62 @@ std::uint64_t integer_value(Extended whole);
 bool is_less(Extended a, Extended b);
 inline bool is_greater(Extended a, Extended b) { return is_less(b, a); }
 bool is_unordered(Extended a, Extended b);
+
+// The product of two binary64 values as fmul followed by fst m64 gives it:
+// rounded at the current precision, then to binary64. It is the power
+// loop's every step, so its common case is inline.
+//
+// Where double arithmetic is evaluated in binary64 itself (not in wider
+// registers, as on the x87), the host's product, rounded once to nearest,
+// is that result at the program's own setting (64 bits, to nearest) unless
+// the first rounding, to 64 bits, lands on a midpoint of binary64's grid:
+// rounding twice differs from rounding once only then. Both operands must
+// be normal, and the product normal from 2^-1021 up and finite, so that
+// both roundings cut where the host's does. Every other case, and the few
+// that may meet a midpoint, take multiply_to_double_exact.
+double multiply_to_double_exact(double a, double b);
+
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
+#define POTENCIA_HOST_BINARY64 1
+#endif
+
+inline bool at_own_setting() {
+    return (x87::control_word() & (x87::kPrecisionMask | x87::kRoundingMask)) ==
+           (x87::kPrecision64 | x87::kRoundNearest);
+}
+
+// A normal binary64 value from 2^-1021 up, of either sign: a biased
+// exponent from 2 to 0x7FE, tested on the bits without the sign.
+inline bool is_normal_from_twice_least(double value) {
+    const std::uint64_t unsigned_bits = std::bit_cast<std::uint64_t>(value) << 1;
+    return unsigned_bits - (std::uint64_t{2} << 53) < (std::uint64_t{0x7FD} << 53);
+}
+
+// For normal operands: whether rounding their exact product to 64 bits may
+// land on a midpoint of binary64's grid. It can only when the eleven bits
+// below binary64's last bit, in the 64 it keeps, are 0x3FF or 0x400; their
+// middle nine bits are then all ones or all zeros. Those are bits 42 to 50
+// of the significands' product wherever binary64's last bit falls (bit 52
+// or 53), and they depend only on the product of the fraction fields: the
+// implicit bits add multiples of 2^52. About one product in 256 passes.
+inline bool first_rounding_may_reach_a_midpoint(double a, double b) {
+    constexpr std::uint64_t kFraction = 0x000FFFFFFFFFFFFFu;
+    const std::uint64_t low =
+        (std::bit_cast<std::uint64_t>(a) & kFraction) * (std::bit_cast<std::uint64_t>(b) & kFraction);
+    return (((low >> 42) + 1) & 0x1FE) == 0;
+}
+
+inline double multiply_to_double(double a, double b) {
+#if defined(POTENCIA_HOST_BINARY64)
+    constexpr std::uint64_t kExponentField = 0x7FF0000000000000u;
+    const double product = a * b;
+    if (at_own_setting() && is_normal_from_twice_least(product) &&
+        (std::bit_cast<std::uint64_t>(a) & kExponentField) != 0 &&
+        (std::bit_cast<std::uint64_t>(b) & kExponentField) != 0 && !first_rounding_may_reach_a_midpoint(a, b)) {
+        return product;
+    }
+#endif
+    return multiply_to_double_exact(a, b);
+}
 
 }  // namespace potencia

@@ -4,15 +4,43 @@
 
 namespace potencia {
 
+namespace {
+
+// One product of the loop. While `normal_operands` holds, both operands are
+// known normal and the setting the program's own, so only the product needs
+// checking; the first product outside that range (an overflow, an
+// underflow) hands the rest of the loop to the general product.
+[[gnu::always_inline]] inline double product(double a, double b, bool& normal_operands) {
+#if defined(POTENCIA_HOST_BINARY64)
+    if (normal_operands) {
+        const double host = a * b;
+        if (is_normal_from_twice_least(host)) {
+            if (!first_rounding_may_reach_a_midpoint(a, b)) [[likely]]
+                return host;
+            const double exact = multiply_to_double_exact(a, b);
+            normal_operands = is_normal_from_twice_least(exact);
+            return exact;
+        }
+        normal_operands = false;
+    }
+#else
+    static_cast<void>(normal_operands);
+#endif
+    return multiply_to_double(a, b);
+}
+
+}  // namespace
+
 double raise(double x, std::int32_t n) {
     double pot = 1;
     double ter = x;
+    bool normal_operands = at_own_setting() && is_normal_from_twice_least(x);
     while (n > 0) {
         const std::int32_t res = n % 2;
-        if (res == 1) pot = multiply_to_double(pot, ter);
+        if (res == 1) pot = product(pot, ter, normal_operands);
         // Squared on the last pass too: a square beyond the range is an
         // infinity that nothing reads, so the result does not change.
-        ter = multiply_to_double(ter, ter);
+        ter = product(ter, ter, normal_operands);
         n = n / 2;
     }
     return pot;

@@ -1,10 +1,16 @@
-// The reads and the rendering beside the standard library's conversions, on
-// the same short texts and values; and the power loop.
-#include <benchmark/benchmark.h>
+// The reads and the rendering beside the standard library's conversions and
+// fast_float, on the same short texts and values. The program's read takes
+// its numbers from one long stream, as the dialogue's reads do; the others
+// get each text as a string. Only texts and values on which both sides give
+// the same bits take part (the program's read is the 80-bit one, not the
+// correctly rounded one, and its rendering scales in 80-bit arithmetic).
+#include <fast_float/fast_float.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -12,12 +18,14 @@
 #include <vector>
 
 #include "console.h"
-#include "power.h"
+#include "paired.h"
 #include "reading.h"
 #include "rendering.h"
 #include "runtime.h"
 
 namespace {
+
+using potencia::bench::compare;
 
 constexpr std::size_t kCount = 1024;
 
@@ -56,8 +64,7 @@ std::vector<std::string> sample_whole_texts() {
     return texts;
 }
 
-// All the texts, separated by blanks, handed out again and again: each read
-// takes the next number from one long stream, as the dialogue's reads do.
+// All the texts, separated by blanks, handed out again and again.
 class CyclingSource final : public potencia::ByteSource {
 public:
     explicit CyclingSource(const std::vector<std::string>& texts) {
@@ -75,102 +82,134 @@ private:
     std::size_t offset_ = 0;
 };
 
-template <typename Value, potencia::InputStream& (*Read)(potencia::InputStream&, Value&)>
-void read_many(benchmark::State& state, const std::vector<std::string>& texts) {
+double program_read(const std::string& text) {
+    CyclingSource source({text});
+    potencia::InputStream in(source, 64);
+    double x = 0;
+    potencia::read_real(in, x);
+    return x;
+}
+
+double strtod_read(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+
+double from_chars_read(const std::string& text) {
+    double x = 0;
+    std::from_chars(text.data(), text.data() + text.size(), x);
+    return x;
+}
+
+double fast_float_read(const std::string& text) {
+    double x = 0;
+    fast_float::from_chars(text.data(), text.data() + text.size(), x);
+    return x;
+}
+
+template <double (*Theirs)(const std::string&)>
+void read_real(benchmark::State& state) {
     potencia::_fpreset();
+    std::vector<std::string> texts;
+    for (const std::string& text : sample_real_texts()) {
+        if (std::bit_cast<std::uint64_t>(program_read(text)) == std::bit_cast<std::uint64_t>(Theirs(text)))
+            texts.push_back(text);
+    }
     CyclingSource source(texts);
     potencia::InputStream in(source, 64 * 1024);
-    for (auto _ : state) {
-        Value value{};
-        Read(in, value);
-        benchmark::DoNotOptimize(value);
-    }
-    if (!in.good()) state.SkipWithError("a read failed");
+    std::vector<double> ours_values(texts.size()), theirs_values(texts.size());
+    const auto ours = [&] {
+        for (double& value : ours_values) potencia::read_real(in, value);
+    };
+    const auto theirs = [&] {
+        for (std::size_t i = 0; i < texts.size(); ++i) theirs_values[i] = Theirs(texts[i]);
+    };
+    const auto same_bits = [&]() -> std::string {
+        ours();
+        theirs();
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (std::bit_cast<std::uint64_t>(ours_values[i]) != std::bit_cast<std::uint64_t>(theirs_values[i]))
+                return "read of " + texts[i] + " differs";
+        }
+        return in.good() ? std::string() : "a read failed";
+    };
+    compare(state, same_bits, static_cast<double>(texts.size()), ours, theirs);
 }
 
-void BM_ReadReal(benchmark::State& state) { read_many<double, potencia::read_real>(state, sample_real_texts()); }
-BENCHMARK(BM_ReadReal)->Name("read_real/potencia");
-
-void BM_Strtod(benchmark::State& state) {
-    const std::vector<std::string> texts = sample_real_texts();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(std::strtod(texts[i].c_str(), nullptr));
-        i = (i + 1) % kCount;
-    }
-}
-BENCHMARK(BM_Strtod)->Name("read_real/strtod");
-
-void BM_FromChars(benchmark::State& state) {
-    const std::vector<std::string> texts = sample_real_texts();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        double x = 0;
-        std::from_chars(texts[i].data(), texts[i].data() + texts[i].size(), x);
-        benchmark::DoNotOptimize(x);
-        i = (i + 1) % kCount;
-    }
-}
-BENCHMARK(BM_FromChars)->Name("read_real/from_chars");
-
-void BM_ReadWhole(benchmark::State& state) {
-    read_many<std::int32_t, potencia::read_whole>(state, sample_whole_texts());
-}
-BENCHMARK(BM_ReadWhole)->Name("read_whole/potencia");
-
-void BM_Strtol(benchmark::State& state) {
+void read_whole_against_strtol(benchmark::State& state) {
+    potencia::_fpreset();
     const std::vector<std::string> texts = sample_whole_texts();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(std::strtol(texts[i].c_str(), nullptr, 0));
-        i = (i + 1) % kCount;
-    }
+    CyclingSource source(texts);
+    potencia::InputStream in(source, 64 * 1024);
+    std::vector<std::int32_t> ours_values(texts.size());
+    std::vector<long> theirs_values(texts.size());
+    const auto ours = [&] {
+        for (std::int32_t& value : ours_values) potencia::read_whole(in, value);
+    };
+    const auto theirs = [&] {
+        for (std::size_t i = 0; i < texts.size(); ++i) theirs_values[i] = std::strtol(texts[i].c_str(), nullptr, 0);
+    };
+    const auto same_bits = [&]() -> std::string {
+        ours();
+        theirs();
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (ours_values[i] != theirs_values[i]) return "read of " + texts[i] + " differs";
+        }
+        return {};
+    };
+    compare(state, same_bits, static_cast<double>(texts.size()), ours, theirs);
 }
-BENCHMARK(BM_Strtol)->Name("read_whole/strtol");
 
-void BM_Render(benchmark::State& state) {
-    potencia::_fpreset();
-    const std::vector<double> values = sample_values();
+std::string program_text(double value) {
     char text[potencia::kMaxRenderedLength];
-    std::size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(potencia::render(values[i], text));
-        i = (i + 1) % kCount;
-    }
+    return {text, potencia::render(value, text)};
 }
-BENCHMARK(BM_Render)->Name("render/potencia");
 
-void BM_Snprintf(benchmark::State& state) {
-    const std::vector<double> values = sample_values();
-    char text[32];
-    std::size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(std::snprintf(text, sizeof text, "%.6g", values[i]));
-        i = (i + 1) % kCount;
-    }
+std::size_t snprintf_render(double value, char* text) {
+    return static_cast<std::size_t>(std::snprintf(text, 32, "%.6g", value));
 }
-BENCHMARK(BM_Snprintf)->Name("render/snprintf");
 
-void BM_ToChars(benchmark::State& state) {
-    const std::vector<double> values = sample_values();
-    char text[32];
-    std::size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(std::to_chars(text, text + sizeof text, values[i], std::chars_format::general, 6));
-        i = (i + 1) % kCount;
-    }
+std::size_t to_chars_render(double value, char* text) {
+    return static_cast<std::size_t>(std::to_chars(text, text + 32, value, std::chars_format::general, 6).ptr - text);
 }
-BENCHMARK(BM_ToChars)->Name("render/to_chars");
 
-void BM_Power(benchmark::State& state) {
+template <std::size_t (*Theirs)(double, char*)>
+void render(benchmark::State& state) {
     potencia::_fpreset();
-    const auto n = static_cast<std::int32_t>(state.range(0));
-    double x = 1.0000001;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(x);
-        benchmark::DoNotOptimize(potencia::raise(x, n));
+    std::vector<double> values;
+    char text[32];
+    for (const double value : sample_values()) {
+        if (program_text(value) == std::string(text, Theirs(value, text))) values.push_back(value);
     }
+    std::vector<char> ours_texts(values.size() * 16), theirs_texts(values.size() * 32);
+    std::vector<std::size_t> ours_lengths(values.size()), theirs_lengths(values.size());
+    const auto ours = [&] {
+        for (std::size_t i = 0; i < values.size(); ++i)
+            ours_lengths[i] = potencia::render(values[i], &ours_texts[i * 16]);
+    };
+    const auto theirs = [&] {
+        for (std::size_t i = 0; i < values.size(); ++i) theirs_lengths[i] = Theirs(values[i], &theirs_texts[i * 32]);
+    };
+    const auto same_bits = [&]() -> std::string {
+        ours();
+        theirs();
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (std::string(&ours_texts[i * 16], ours_lengths[i]) !=
+                std::string(&theirs_texts[i * 32], theirs_lengths[i]))
+                return "texts of " + std::to_string(values[i]) + " differ";
+        }
+        return {};
+    };
+    compare(state, same_bits, static_cast<double>(values.size()), ours, theirs);
 }
-BENCHMARK(BM_Power)->Name("raise")->Arg(1)->Arg(1000)->Arg(2147483647);
 
 }  // namespace
+
+void register_conversion_benchmarks(int rounds) {
+    const auto add = [rounds](const char* name, void (*function)(benchmark::State&)) {
+        benchmark::RegisterBenchmark(name, function)->Iterations(rounds);
+    };
+    add("read_real/strtod", read_real<strtod_read>);
+    add("read_real/from_chars", read_real<from_chars_read>);
+    add("read_real/fast_float", read_real<fast_float_read>);
+    add("read_whole/strtol", read_whole_against_strtol);
+    add("render/snprintf", render<snprintf_render>);
+    add("render/to_chars", render<to_chars_render>);
+}

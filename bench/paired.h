@@ -1,0 +1,90 @@
+// Two sides of a comparison timed in alternating rounds. In each round both
+// run the same batch, in an order a coin decides, so that both meet the same
+// moments of a busy machine; the figure is the median of the per-round
+// ratios (ours / theirs), with the 10th and 90th percentiles as its spread.
+// Google Benchmark drives the rounds (one iteration each) and carries the
+// figures out as counters. Before any timing, a check that both sides give
+// the same bits on the timed inputs; a benchmark whose sides differ reports
+// an error instead of a figure.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace potencia::bench {
+
+inline double percentile(std::vector<double> values, double fraction) {
+    std::sort(values.begin(), values.end());
+    const double place = fraction * static_cast<double>(values.size() - 1);
+    const auto below = static_cast<std::size_t>(place);
+    const std::size_t above = std::min(below + 1, values.size() - 1);
+    return values[below] + (values[above] - values[below]) * (place - static_cast<double>(below));
+}
+
+// Runs `batch` once and returns the nanoseconds it took.
+template <typename Batch>
+double time_batch(Batch& batch) {
+    const auto start = std::chrono::steady_clock::now();
+    batch();
+    benchmark::ClobberMemory();
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+}
+
+// `same_bits` says whether both sides agree; `ours` and `theirs` each run
+// one batch of `operations` operations.
+template <typename Check, typename Ours, typename Theirs>
+void compare(benchmark::State& state, Check same_bits, double operations, Ours ours, Theirs theirs) {
+    if (const std::string difference = same_bits(); !difference.empty()) {
+        state.SkipWithError(difference.c_str());
+        for (auto _ : state) {
+        }
+        return;
+    }
+    time_batch(ours);  // warm caches and predictors on both sides
+    time_batch(theirs);
+    std::vector<double> ours_ns, theirs_ns, ratios;
+    std::minstd_rand coin(0x5EED);
+    for (auto _ : state) {
+        double ours_time;
+        double theirs_time;
+        if ((coin() & 1) != 0) {
+            ours_time = time_batch(ours);
+            theirs_time = time_batch(theirs);
+        } else {
+            theirs_time = time_batch(theirs);
+            ours_time = time_batch(ours);
+        }
+        ours_ns.push_back(ours_time / operations);
+        theirs_ns.push_back(theirs_time / operations);
+        ratios.push_back(ours_time / theirs_time);
+    }
+    state.counters["ratio"] = percentile(ratios, 0.5);
+    state.counters["ratio_p10"] = percentile(ratios, 0.1);
+    state.counters["ratio_p90"] = percentile(ratios, 0.9);
+    state.counters["ours_ns"] = percentile(ours_ns, 0.5);
+    state.counters["theirs_ns"] = percentile(theirs_ns, 0.5);
+}
+
+// The number of rounds, from --rounds=N before Google Benchmark's own flags.
+inline int take_rounds_flag(int& argc, char** argv, int fallback) {
+    int rounds = fallback;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument.rfind("--rounds=", 0) == 0) {
+            rounds = std::stoi(argument.substr(9));
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+    return rounds;
+}
+
+}  // namespace potencia::bench

@@ -186,18 +186,15 @@ Extended make_infinity(bool negative) { return {static_cast<std::uint16_t>(negat
 [[gnu::always_inline]] inline Extended pack_extended(Unpacked value) {
     const std::uint16_t control_word = x87::control_word();
     const int biased = value.exponent + kExponentBias;
-    if ((control_word & (x87::kPrecisionMask | x87::kRoundingMask)) == (x87::kPrecision64 | x87::kRoundNearest) &&
-        biased >= 1 && biased < kLargestFiniteField) {
-        std::uint64_t high = value.significand.high;
+    if (at_own_setting() && biased >= 1 && biased < kLargestFiniteField) {
+        // Without branches: whether a rounding goes up has no pattern.
+        const std::uint64_t high = value.significand.high;
         const std::uint64_t low = value.significand.low;
-        int field = biased;
-        if ((low >> 63) != 0 && ((low << 1) != 0 || (high & 1) != 0)) {
-            if (++high == 0) {
-                high = kIntegerBit;
-                ++field;
-            }
-        }
-        return {static_cast<std::uint16_t>((value.negative ? 0x8000 : 0) | field), high};
+        const std::uint64_t up = (low >> 63) & (static_cast<std::uint64_t>((low << 1) != 0) | (high & 1));
+        const std::uint64_t rounded = high + up;
+        const auto carried = static_cast<std::uint64_t>(rounded < up);  // all ones plus one: the integer bit again
+        return {static_cast<std::uint16_t>((value.negative ? 0x8000 : 0) | (biased + static_cast<int>(carried))),
+                rounded | (carried << 63)};
     }
     return pack_extended_general(value, control_word);
 }
@@ -292,7 +289,11 @@ Extended extended_from_uint(std::uint64_t value) {
     return {static_cast<std::uint16_t>(63 - shift + kExponentBias), value << shift};
 }
 
-Extended multiply(Extended a, Extended b) {
+namespace {
+
+// Every operand and setting; also the program's own case when its result
+// falls outside the fast path's range.
+[[gnu::noinline]] Extended multiply_general(Extended a, Extended b) {
     const bool negative = a.is_negative() != b.is_negative();
     if (!both_normal(a, b) && has_special_operand(a, b)) {
         if (is_unsupported(a) || is_unsupported(b)) return kIndefinite;
@@ -311,6 +312,34 @@ Extended multiply(Extended a, Extended b) {
         product = shift_left(product, 1);
     }
     return pack_extended({negative, exponent, product});
+}
+
+}  // namespace
+
+Extended multiply(Extended a, Extended b) {
+    // The program's own case, without branches on the data (whether the
+    // product reaches 2, and whether it rounds up, have no pattern a branch
+    // could learn): normal operands, 64 bits to nearest, a result that can
+    // neither underflow nor overflow. The product of two normal
+    // significands lies in [2^126, 2^128); its top 64 bits and the bits
+    // below are taken for both places of the leading bit, and the right one
+    // chosen. It gives pack_extended's bits.
+    if (both_normal(a, b) && at_own_setting()) {
+        const U128 product = wide::multiply(a.significand, b.significand);
+        const std::uint64_t above_two = product.high >> 63;
+        const std::uint64_t keep = 0 - above_two;  // all ones when the leading bit is already at 127
+        const std::uint64_t high = (product.high & keep) | (((product.high << 1) | (product.low >> 63)) & ~keep);
+        const std::uint64_t low = product.low << (1 - above_two);
+        const int biased = a.biased_exponent() + b.biased_exponent() - kExponentBias + static_cast<int>(above_two);
+        if (biased >= 1 && biased < kLargestFiniteField) {
+            const std::uint64_t up = (low >> 63) & (static_cast<std::uint64_t>((low << 1) != 0) | (high & 1));
+            const std::uint64_t rounded = high + up;
+            const auto carried = static_cast<std::uint64_t>(rounded < up);  // all ones plus one
+            const auto sign = static_cast<std::uint16_t>((a.sign_exponent ^ b.sign_exponent) & 0x8000);
+            return {static_cast<std::uint16_t>(sign | (biased + static_cast<int>(carried))), rounded | (carried << 63)};
+        }
+    }
+    return multiply_general(a, b);
 }
 
 Extended divide(Extended a, Extended b) {

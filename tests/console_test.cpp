@@ -142,21 +142,48 @@ TEST(ConsoleTest, WhiteSpaceToTheEndOfTheBufferIsSkipped) {
     EXPECT_EQ(rest_of(in), "5");
 }
 
+// A run of 40 digits with every other byte at every place in it: the scan
+// goes 32 bytes at a time and then one by one, and stops exactly there. Old
+// digits beyond the end of a short refill must not count either.
+TEST(ConsoleTest, ADigitRunStopsAtTheFirstOtherByte) {
+    const std::string digits = "0123456789012345678901234567890123456789";
+    for (int c = 0; c < 256; ++c) {
+        if (c == 26 || c == '\r' || (c >= '0' && c <= '9')) continue;  // text mode takes these first
+        for (std::size_t place = 0; place < digits.size(); ++place) {
+            std::string text = digits;
+            text[place] = static_cast<char>(c);
+            MemorySource source({text});
+            InputStream in(source, 64);
+            EXPECT_EQ(in.skip_digits(), place) << c << " at " << place;
+        }
+    }
+    MemorySource source({digits + digits, "12 "});
+    InputStream in(source, 80);
+    EXPECT_EQ(in.skip_digits(), 82u);
+    EXPECT_EQ(rest_of(in), " ");
+}
+
 // What a read skips before its number: the bytes 9 to 13 and 32, and no
 // other (a carriage return never reaches the reads, so 13 is skipped by text
 // mode first). Every other byte is where the read starts, and fails unless
-// it begins a number.
+// it begins a number. Each byte is tried at every place of 40 bytes of
+// white space, where the scan goes 32 bytes at a time and then one by one.
 TEST(ConsoleTest, AReadSkipsExactlyTheWhiteSpaceBytes) {
+    const std::string blanks = " \t\n\v\f \t\n\v\f \t\n\v\f \t\n\v\f \t\n\v\f \t\n\v\f \t\n\v\f \t\n\v\f";
     for (int c = 0; c < 256; ++c) {
         if (c == 26 || (c >= '0' && c <= '9') || c == '+' || c == '-')
             continue;  // an end of input, or a number's start
-        MemorySource source({std::string(1, static_cast<char>(c)) + "7"});
-        InputStream in(source, 16);
-        std::int32_t n = 0;
-        in >> n;
-        const bool skipped = c == ' ' || (c >= 9 && c <= 13);
-        EXPECT_EQ(in.good(), skipped) << c;
-        EXPECT_EQ(n, skipped ? 7 : 0) << c;
+        for (std::size_t place = 0; place < blanks.size(); ++place) {
+            std::string text = blanks;
+            text[place] = static_cast<char>(c);
+            MemorySource source({text + "7"});
+            InputStream in(source, 64);
+            std::int32_t n = 0;
+            in >> n;
+            const bool skipped = c == ' ' || (c >= 9 && c <= 13);
+            EXPECT_EQ(in.good(), skipped) << c << " at " << place;
+            EXPECT_EQ(n, skipped ? 7 : 0) << c << " at " << place;
+        }
     }
 }
 

@@ -75,6 +75,9 @@ struct Setup {
     const char* path;    /* file */
 };
 
+/* What the last dialogue run wrote. */
+static char last_output[4096];
+
 /* One run of `program`; returns its time and stores its peak. */
 static double run(const struct Setup* setup, const char* program, long* peak) {
     char* arguments[] = {(char*)program, NULL};
@@ -88,9 +91,10 @@ static double run(const struct Setup* setup, const char* program, long* peak) {
         const size_t length = strlen(setup->text);
         if (write(in[1], setup->text, length) != (ssize_t)length) fail("write");
         close(in[1]);
-        char sink[4096];
-        while (read(out[0], sink, sizeof sink) > 0) {
-        }
+        size_t kept = 0;
+        ssize_t got;
+        while ((got = read(out[0], last_output + kept, sizeof last_output - 1 - kept)) > 0) kept += (size_t)got;
+        last_output[kept] = '\0';
         close(out[0]);
         *peak = finish(pid);
     } else if (strcmp(setup->mode, "stream") == 0) {
@@ -157,8 +161,16 @@ int main(int argc, char** argv) {
     const char* theirs = argv[next++];
     signal(SIGPIPE, SIG_IGN);
     long ours_peak = 0, theirs_peak = 0, peak = 0;
-    run(&setup, ours, &peak); /* warm the page cache and the loader */
+    /* Warm the page cache and the loader; in a dialogue both sides must
+     * write the same text. */
+    char ours_output[sizeof last_output];
+    run(&setup, ours, &peak);
+    memcpy(ours_output, last_output, sizeof last_output);
     run(&setup, theirs, &peak);
+    if (strcmp(ours_output, last_output) != 0) {
+        fprintf(stderr, "process_bench: the two programs wrote different texts:\n%s\n%s\n", ours_output, last_output);
+        return 1;
+    }
     unsigned coin = 0x5EED;
     for (int i = 0; i < rounds; ++i) {
         coin = coin * 1103515245u + 12345u;

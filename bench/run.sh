@@ -1,46 +1,42 @@
 #!/usr/bin/env bash
-# Builds the benchmarks and makes every figure of the README's Performance
-# table: the micro-benchmarks with their ratios, the whole dialogue against
-# the minimal C program, and streaming through a pipe.
-#   bench/run.sh          full measurement
-#   bench/run.sh --smoke  each benchmark once, briefly (CI)
+# Builds the benchmarks and prints the README's Performance table from one
+# run: every comparison interleaved (bench/paired.h, bench/process_bench.c),
+# each ratio the median of its rounds with the 10th to 90th percentile.
+#   bench/run.sh          the full measurement (about ten minutes)
+#   bench/run.sh --smoke  every comparison for a few rounds on small inputs
+#                         (CI: it checks that each runs and that both sides
+#                         give the same bits, and asserts nothing about time)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-smoke=${1:-}
+if [ "${1:-}" = "--smoke" ]; then
+  rounds=3 process_rounds=3 stream_rounds=1 bytes=$((16 << 20))
+else
+  rounds=201 process_rounds=501 stream_rounds=7 bytes=$((1 << 30))
+fi
 cmake --preset bench >/dev/null && cmake --build --preset bench >/dev/null
 build=build/bench
-json=$(mktemp)
-trap 'rm -f "$json"' EXIT
+tools=$build/bench
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
 
-if [ "$smoke" = "--smoke" ]; then
-  "$build/bench/potencia_benchmarks" --benchmark_min_time=0.001 --benchmark_format=json >"$json"
-  WARMUP=2 RUNS=5 bash bench/dialogue.sh "$build"
-  bash bench/streaming.sh "$build" $((16 << 20))
-else
-  # The fastest of several repetitions: other load on the machine only ever slows a run down.
-  "$build/bench/potencia_benchmarks" --benchmark_min_time=0.2 --benchmark_repetitions=9 --benchmark_format=json >"$json"
-  bash bench/dialogue.sh "$build"
-  bash bench/streaming.sh "$build"
+"$tools/potencia_benchmarks" --rounds="$rounds" --benchmark_format=json >"$scratch/micro.json"
+if grep -q '"error_occurred": true' "$scratch/micro.json"; then
+  echo "a benchmark's two sides differ:" >&2
+  grep '"error_message"' "$scratch/micro.json" >&2
+  exit 1
 fi
-python3 - "$json" <<'PY'
-import json, sys
-times = {}
-for b in json.load(open(sys.argv[1]))["benchmarks"]:
-    if b.get("run_type", "iteration") != "iteration":
-        continue
-    name = b.get("run_name", b["name"])
-    times[name] = min(times.get(name, float("inf")), b["real_time"])
-def row(label, ours, other):
-    if ours in times and other in times:
-        print(f"{label:<40} {times[ours]:8.1f} ns vs {times[other]:8.1f} ns   ratio {times[ours] / times[other]:5.2f}")
-for op in ("multiply", "add", "divide", "narrow_to_double"):
-    row(f"{op}: software / x87", f"{op}/software", f"{op}/x87")
-row("render: potencia / snprintf %.6g", "render/potencia", "render/snprintf")
-row("render: potencia / to_chars", "render/potencia", "render/to_chars")
-row("read_real: potencia / strtod", "read_real/potencia", "read_real/strtod")
-row("read_real: potencia / from_chars", "read_real/potencia", "read_real/from_chars")
-row("read_whole: potencia / strtol", "read_whole/potencia", "read_whole/strtol")
-for n in ("1", "1000", "2147483647"):
-    if f"raise/{n}" in times:
-        print(f"{'raise, exponent ' + n:<40} {times['raise/' + n]:8.1f} ns")
-PY
+
+process() {  # name, process_bench arguments...
+  local name=$1
+  shift
+  echo "$name $("$tools/process_bench" "$@")" >>"$scratch/process.txt"
+}
+process dialogue dialogue "$process_rounds" $'2 10\n' "$build/potencia" "$tools/minimal_dialogue"
+process white_space_pipe stream "$stream_rounds" "$tools/potencia_feed" "$bytes" ' ' '3 2' "$build/potencia" "$tools/raw_reader"
+process digits_pipe stream "$stream_rounds" "$tools/potencia_feed" "$bytes" '7' ' 1' "$build/potencia" "$tools/raw_reader"
+"$tools/potencia_feed" "$bytes" ' ' '3 2' >"$scratch/white_space"
+"$tools/potencia_feed" "$bytes" '7' ' 1' >"$scratch/digits"
+process white_space_file file "$stream_rounds" "$scratch/white_space" "$build/potencia" "$tools/raw_reader"
+process digits_file file "$stream_rounds" "$scratch/digits" "$build/potencia" "$tools/raw_reader"
+
+python3 bench/table.py "$scratch/micro.json" "$scratch/process.txt"

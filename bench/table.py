@@ -1,0 +1,134 @@
+#!/usr/bin/env python3
+"""Prints the README's Performance table from one run of bench/run.sh: the
+micro-benchmarks' JSON (Google Benchmark, with the counters of paired.h) and
+the process harness's lines. Each ratio is the median of the per-round
+ratios, with the 10th to 90th percentile as its spread; a target holds when
+the median meets it.
+
+    table.py MICRO_JSON PROCESS_LINES
+"""
+import datetime
+import json
+import os
+import platform
+import subprocess
+import sys
+
+
+def machine():
+    model = "unknown processor"
+    try:
+        with open("/proc/cpuinfo") as info:
+            for line in info:
+                if line.startswith("model name"):
+                    model = line.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+    try:
+        compiler = subprocess.run(["c++", "--version"], capture_output=True, text=True).stdout.splitlines()[0]
+    except (OSError, IndexError):
+        compiler = "unknown compiler"
+    return f"{model}, {os.cpu_count()} logical cores, Linux {platform.release()}, {compiler}"
+
+
+def micro(path):
+    figures = {}
+    for entry in json.load(open(path))["benchmarks"]:
+        name = entry.get("run_name", entry["name"]).split("/iterations:")[0]
+        if entry.get("error_occurred"):
+            figures[name] = {"error": entry.get("error_message", "error")}
+        else:
+            figures[name] = entry
+    return figures
+
+
+def process(path):
+    figures = {}
+    for line in open(path):
+        name, *fields = line.split()
+        figures[name] = {key: float(value) for key, value in (field.split("=") for field in fields)}
+    return figures
+
+
+def ns(value):
+    return f"{value:.1f} ns" if value >= 10 else f"{value:.2f} ns"
+
+
+def main():
+    micro_figures = micro(sys.argv[1])
+    process_figures = process(sys.argv[2])
+    rows = []
+
+    def micro_row(what, name, beside, target=None):
+        entry = micro_figures.get(name)
+        if entry is None:
+            return
+        if "error" in entry:
+            rows.append((what, "", beside, "not measured: " + entry["error"], "", "", ""))
+            return
+        ratio = entry["ratio"]
+        holds = "" if target is None else ("yes" if ratio <= target else "no")
+        rows.append((what, ns(entry["ours_ns"]), f"{beside} {ns(entry['theirs_ns'])}", f"{ratio:.2f}",
+                     f"{entry['ratio_p10']:.2f}-{entry['ratio_p90']:.2f}",
+                     "" if target is None else f"at most {target:g}", holds))
+
+    for op, label in (("multiply", "multiply"), ("add", "add (mixed signs, close exponents)"), ("divide", "divide")):
+        latency_target, throughput_target = (1.0, 1.0) if op == "divide" else (2.5, 1.5)
+        micro_row(f"80-bit {label}, latency", f"{op}/latency/x87_registers", "x87 in registers", latency_target)
+        micro_row(f"80-bit {label}, latency", f"{op}/latency/x87_memory", "x87, loads and store")
+        micro_row(f"80-bit {label}, throughput", f"{op}/throughput/x87_registers", "x87 in registers")
+        micro_row(f"80-bit {label}, throughput", f"{op}/throughput/x87_memory", "x87, loads and store",
+                  throughput_target)
+    micro_row("power loop, n = 2147483647", "power/x87/2147483647", "x87 twice-rounded loop", 1.0)
+    micro_row("power loop, n = 1000", "power/x87/1000", "x87 twice-rounded loop", 1.5)
+    micro_row("power loop, n = 2147483647", "power/plain_double/2147483647", "plain binary64 (floor)")
+    micro_row("power loop, n = 1000", "power/plain_double/1000", "plain binary64 (floor)")
+    micro_row("real-number read, texts up to 20 characters", "read_real/fast_float", "fast_float", 2.0)
+    micro_row("real-number read", "read_real/from_chars", "std::from_chars")
+    micro_row("real-number read", "read_real/strtod", "strtod")
+    micro_row("whole-number read", "read_whole/strtol", "strtol(..., 0)")
+    micro_row("rendering", "render/to_chars", "std::to_chars(general, 6)", 1.0)
+    micro_row("rendering", "render/snprintf", 'snprintf("%.6g")')
+
+    dialogue = process_figures.get("dialogue")
+    if dialogue:
+        rows.append(("whole dialogue through pipes", f"{dialogue['ours_s'] * 1e6:.0f} us",
+                     f"static minimal C {dialogue['theirs_s'] * 1e6:.0f} us", f"{dialogue['ratio']:.2f}",
+                     f"{dialogue['ratio_p10']:.2f}-{dialogue['ratio_p90']:.2f}", "at most 1.05",
+                     "yes" if dialogue["ratio"] <= 1.05 else "no"))
+        peak = dialogue["ours_peak_kib"]
+        rows.append(("peak resident size, whole dialogue", f"{peak:.0f} KiB",
+                     f"static minimal C {dialogue['theirs_peak_kib']:.0f} KiB", "", "", "under 1024 KiB",
+                     "yes" if peak < 1024 else "no"))
+    for name, label in (("white_space_pipe", "a GiB of white space through a pipe"),
+                        ("digits_pipe", "a GiB of digits through a pipe")):
+        entry = process_figures.get(name)
+        if entry:
+            # The time ratio's inverse is the throughput ratio; its spread inverts too.
+            rows.append((label, f"{entry['ours_bytes_per_s'] / 1e9:.2f} GB/s",
+                         f"static raw reader {entry['theirs_bytes_per_s'] / 1e9:.2f} GB/s",
+                         f"{1 / entry['ratio']:.2f}", f"{1 / entry['ratio_p90']:.2f}-{1 / entry['ratio_p10']:.2f}",
+                         "at least 0.9 (throughput)", "yes" if 1 / entry["ratio"] >= 0.9 else "no"))
+    for name, label in (("white_space_file", "a GiB of white space from a cached file"),
+                        ("digits_file", "a GiB of digits from a cached file")):
+        entry = process_figures.get(name)
+        if entry:
+            rate = entry["ours_bytes_per_s"] / 1e9
+            rows.append((label, f"{rate:.2f} GB/s", f"static raw reader {entry['theirs_bytes_per_s'] / 1e9:.2f} GB/s",
+                         f"{1 / entry['ratio']:.2f}", f"{1 / entry['ratio_p90']:.2f}-{1 / entry['ratio_p10']:.2f}",
+                         "at least 4 GB/s", "yes" if rate >= 4 else "no"))
+    streaming_peak = max((entry["ours_peak_kib"] for name, entry in process_figures.items() if name != "dialogue"),
+                         default=None)
+    if streaming_peak is not None:
+        rows.append(("peak resident size, streaming", f"{streaming_peak:.0f} KiB", "", "", "", "", ""))
+
+    print(f"Measured {datetime.date.today().isoformat()} on {machine()}.")
+    print()
+    print("| what | potencia | beside it | ratio | spread (p10-p90) | target | holds |")
+    print("|---|---|---|---|---|---|---|")
+    for row in rows:
+        print("| " + " | ".join(row) + " |")
+
+
+main()

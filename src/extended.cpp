@@ -123,6 +123,8 @@ U128 shift_left(U128 value, int count) {
 // - pack_extended, inline: 64 bits to nearest, for a biased exponent from 1
 //   to 0x7FFD, where no result is subnormal and a carry out of the
 //   significand reaches at most 0x7FFE, the largest finite field;
+// - multiply_normal_to_nearest (extended.h): the same for a product of two
+//   normal operands, without branches, and usable at compile time;
 // - narrow_to_double, inline: to nearest, for a normal operand whose
 //   exponent stays normal in binary64 (-1022 to 1022; a carry at 1022 gives
 //   the exponent 1023, still finite);
@@ -317,27 +319,10 @@ namespace {
 }  // namespace
 
 Extended multiply(Extended a, Extended b) {
-    // The program's own case, without branches on the data (whether the
-    // product reaches 2, and whether it rounds up, have no pattern a branch
-    // could learn): normal operands, 64 bits to nearest, a result that can
-    // neither underflow nor overflow. The product of two normal
-    // significands lies in [2^126, 2^128); its top 64 bits and the bits
-    // below are taken for both places of the leading bit, and the right one
-    // chosen. It gives pack_extended's bits.
     if (both_normal(a, b) && at_own_setting()) {
-        const U128 product = wide::multiply(a.significand, b.significand);
-        const std::uint64_t above_two = product.high >> 63;
-        const std::uint64_t keep = 0 - above_two;  // all ones when the leading bit is already at 127
-        const std::uint64_t high = (product.high & keep) | (((product.high << 1) | (product.low >> 63)) & ~keep);
-        const std::uint64_t low = product.low << (1 - above_two);
-        const int biased = a.biased_exponent() + b.biased_exponent() - kExponentBias + static_cast<int>(above_two);
-        if (biased >= 1 && biased < kLargestFiniteField) {
-            const std::uint64_t up = (low >> 63) & (static_cast<std::uint64_t>((low << 1) != 0) | (high & 1));
-            const std::uint64_t rounded = high + up;
-            const auto carried = static_cast<std::uint64_t>(rounded < up);  // all ones plus one
-            const auto sign = static_cast<std::uint16_t>((a.sign_exponent ^ b.sign_exponent) & 0x8000);
-            return {static_cast<std::uint16_t>(sign | (biased + static_cast<int>(carried))), rounded | (carried << 63)};
-        }
+        // The product's biased exponent before rounding is this or one more.
+        const int biased = a.biased_exponent() + b.biased_exponent() - kExponentBias;
+        if (biased >= 1 && biased + 1 < kLargestFiniteField) return multiply_normal_to_nearest(a, b);
     }
     return multiply_general(a, b);
 }

@@ -25,11 +25,11 @@ struct Extended {
     std::uint16_t sign_exponent;  // bit 15: sign; bits 0-14: biased exponent
     std::uint64_t significand;    // bit 63: the explicit integer bit
 
-    [[nodiscard]] bool is_negative() const { return (sign_exponent & 0x8000) != 0; }
-    [[nodiscard]] int biased_exponent() const { return sign_exponent & 0x7FFF; }
-    [[nodiscard]] bool is_zero() const { return biased_exponent() == 0 && significand == 0; }
-    [[nodiscard]] bool is_infinity() const { return biased_exponent() == 0x7FFF && significand == kIntegerBit; }
-    [[nodiscard]] bool is_nan() const { return biased_exponent() == 0x7FFF && !is_infinity(); }
+    [[nodiscard]] constexpr bool is_negative() const { return (sign_exponent & 0x8000) != 0; }
+    [[nodiscard]] constexpr int biased_exponent() const { return sign_exponent & 0x7FFF; }
+    [[nodiscard]] constexpr bool is_zero() const { return biased_exponent() == 0 && significand == 0; }
+    [[nodiscard]] constexpr bool is_infinity() const { return biased_exponent() == 0x7FFF && significand == kIntegerBit; }
+    [[nodiscard]] constexpr bool is_nan() const { return biased_exponent() == 0x7FFF && !is_infinity(); }
     friend bool operator==(const Extended&, const Extended&) = default;  // same bits
 };
 
@@ -71,6 +71,29 @@ inline Extended negate(Extended a) { return {static_cast<std::uint16_t>(a.sign_e
 
 // The integer value of a finite, non-negative whole number below 2^64.
 std::uint64_t integer_value(Extended whole);
+
+// The product of two normal values at 64 bits to nearest, for operands
+// whose biased exponents sum, less the bias, to 1 to 0x7FFC: no result is
+// then subnormal or beyond the range, even after rounding. It is multiply's
+// own case, written without branches on the data (whether the product
+// reaches 2, and whether it rounds up, have no pattern a branch could
+// learn), and a constant expression, so that tables of products can be
+// made by the compiler. The product of two normal significands lies in
+// [2^126, 2^128); its top 64 bits and the bits below are taken for both
+// places of the leading bit, and the right one chosen.
+constexpr Extended multiply_normal_to_nearest(Extended a, Extended b) {
+    const wide::U128 product = wide::multiply(a.significand, b.significand);
+    const std::uint64_t above_two = product.high >> 63;
+    const std::uint64_t keep = 0 - above_two;  // all ones when the leading bit is already at 127
+    const std::uint64_t high = (product.high & keep) | (((product.high << 1) | (product.low >> 63)) & ~keep);
+    const std::uint64_t low = product.low << (1 - above_two);
+    const int biased = a.biased_exponent() + b.biased_exponent() - kExponentBias + static_cast<int>(above_two);
+    const std::uint64_t up = (low >> 63) & (static_cast<std::uint64_t>((low << 1) != 0) | (high & 1));
+    const std::uint64_t rounded = high + up;
+    const auto carried = static_cast<std::uint64_t>(rounded < up);  // all ones plus one
+    const auto sign = static_cast<std::uint16_t>((a.sign_exponent ^ b.sign_exponent) & 0x8000);
+    return {static_cast<std::uint16_t>(sign | (biased + static_cast<int>(carried))), rounded | (carried << 63)};
+}
 
 // Numeric comparisons; a NaN compares unordered, so both give false.
 bool is_less(Extended a, Extended b);

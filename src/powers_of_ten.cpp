@@ -35,6 +35,32 @@ int largest_exact_power(std::uint16_t control_word) {
     }
 }
 
+// The squaring loop at the program's own setting (64 bits, to nearest), as
+// a constant expression: every square and product of it is normal and far
+// inside the range, so multiply gives multiply_normal_to_nearest's bits.
+constexpr Extended squaring_loop_at_own_setting(int k) {
+    Extended power = kOne;
+    Extended square = kTen;
+    while (k > 0) {
+        if ((k & 1) != 0) power = multiply_normal_to_nearest(square, power);
+        k /= 2;
+        if (k > 0) square = multiply_normal_to_nearest(square, square);
+    }
+    return power;
+}
+
+template <std::size_t... K>
+constexpr std::array<Extended, sizeof...(K)> powers_at_own_setting(std::index_sequence<K...>) {
+    return {squaring_loop_at_own_setting(static_cast<int>(K))...};
+}
+
+// The loop's results up to 10^400, made by the compiler: the scales of
+// every text whose value binary64 can hold (down to 10^-343 with 20
+// significant digits, up to 10^308) and some beyond; larger ones take the
+// loop.
+constexpr int kLargestTabledPower = 400;
+constexpr auto kPowersAtOwnSetting = powers_at_own_setting(std::make_index_sequence<kLargestTabledPower + 1>());
+
 // 10^(2^b) for b = 3 to 8: 10^8 and 10^16 exact, the others the nearest 80-bit value.
 constexpr Extended kBinaryPowers[] = {
     {0x4019, 0xBEBC200000000000u},  // 10^8
@@ -48,6 +74,7 @@ constexpr Extended kBinaryPowers[] = {
 }  // namespace
 
 Extended power_of_ten_by_squaring(std::int32_t k) {
+    if (k <= kLargestTabledPower && at_own_setting()) return kPowersAtOwnSetting[static_cast<std::size_t>(k)];
     if (k <= largest_exact_power(x87::control_word())) return kExactPowers[static_cast<std::size_t>(k)];
     return power_of_ten_by_squaring_loop(k);
 }

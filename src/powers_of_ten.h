@@ -21,8 +21,10 @@ inline constexpr int kLargestDecimalExponent = 4932;
 // The real-number read's rule, for 1 <= k <= 4932: square-and-multiply from
 // the lowest bit (power = 1, square = 10; for each bit of k from the lowest,
 // power = square * power when the bit is set, then square = square * square
-// while bits remain). Powers whose every step is exact at the current
-// precision come from a table instead; the tests hold it to the loop.
+// while bits remain). Two tables stand in for the loop, and the tests hold
+// both to it: at the program's own setting (64 bits, to nearest) the loop's
+// results up to 10^400, made by the compiler; at any setting the powers
+// whose every step is exact at the current precision.
 Extended power_of_ten_by_squaring(std::int32_t k);
 // The loop alone, for those tests.
 Extended power_of_ten_by_squaring_loop(std::int32_t k);

@@ -25,13 +25,13 @@ struct U128 {
 };
 
 // Number of leading zero bits of a nonzero value.
-inline int leading_zeros(std::uint64_t value) { return std::countl_zero(value); }
+constexpr int leading_zeros(std::uint64_t value) { return std::countl_zero(value); }
 
 namespace portable {
 
 // Schoolbook on 32-bit halves; each partial product fits in 64 bits, and so
 // does `middle`: at most (2^32 - 1) + (2^32 - 1) + (2^32 - 1)^2 < 2^64.
-inline U128 multiply(std::uint64_t a, std::uint64_t b) {
+constexpr U128 multiply(std::uint64_t a, std::uint64_t b) {
     constexpr std::uint64_t kLowHalf = 0xFFFFFFFFu;
     const std::uint64_t a_lo = a & kLowHalf, a_hi = a >> 32;
     const std::uint64_t b_lo = b & kLowHalf, b_hi = b >> 32;
@@ -68,7 +68,7 @@ namespace native {
 
 __extension__ typedef unsigned __int128 U128Native;
 
-inline U128 multiply(std::uint64_t a, std::uint64_t b) {
+constexpr U128 multiply(std::uint64_t a, std::uint64_t b) {
     const U128Native product = static_cast<U128Native>(a) * b;
     return {static_cast<std::uint64_t>(product >> 64), static_cast<std::uint64_t>(product)};
 }
@@ -91,7 +91,7 @@ inline std::uint64_t divide_divq(U128 dividend, std::uint64_t divisor, std::uint
 }  // namespace native
 #endif
 
-inline U128 multiply(std::uint64_t a, std::uint64_t b) {
+constexpr U128 multiply(std::uint64_t a, std::uint64_t b) {
 #if defined(POTENCIA_WIDE_NATIVE)
     return native::multiply(a, b);
 #else

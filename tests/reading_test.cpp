@@ -329,14 +329,18 @@ TEST_F(ReadingTest, AScaleBeyondThirtyTwoBitsIsHeldAtItsLimit) {
     }
 }
 
-// The table of exact powers must give the bits of the squaring loop at
-// every precision: at 24 and 53 bits the loop rounds from 10^11 and 10^23.
-TEST_F(ReadingTest, PowersOfTenTableMatchesTheSquaringLoopAtEveryPrecision) {
+// The tables of powers must give the bits of the squaring loop under every
+// setting: the compiler's table of the loop serves only at 64 bits to
+// nearest, and at 24 and 53 bits the loop rounds from 10^11 and 10^23.
+TEST_F(ReadingTest, PowersOfTenTablesMatchTheSquaringLoopUnderEverySetting) {
     for (const std::uint16_t precision : {x87::kPrecision24, x87::kPrecision53, x87::kPrecision64}) {
-        x87::set_control_word(static_cast<std::uint16_t>(0x007F | precision));
-        for (std::int32_t k = 1; k <= 4932; ++k) {
-            ASSERT_EQ(power_of_ten_by_squaring(k), power_of_ten_by_squaring_loop(k))
-                << "10^" << k << " cw " << precision;
+        for (const std::uint16_t rounding :
+             {x87::kRoundNearest, x87::kRoundDown, x87::kRoundUp, x87::kRoundTowardZero}) {
+            x87::set_control_word(static_cast<std::uint16_t>(testing::kAllMasked | precision | rounding));
+            for (std::int32_t k = 1; k <= 4932; ++k) {
+                ASSERT_EQ(power_of_ten_by_squaring(k), power_of_ten_by_squaring_loop(k))
+                    << "10^" << k << " cw " << (precision | rounding);
+            }
         }
     }
 }

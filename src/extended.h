@@ -28,7 +28,9 @@ struct Extended {
     [[nodiscard]] constexpr bool is_negative() const { return (sign_exponent & 0x8000) != 0; }
     [[nodiscard]] constexpr int biased_exponent() const { return sign_exponent & 0x7FFF; }
     [[nodiscard]] constexpr bool is_zero() const { return biased_exponent() == 0 && significand == 0; }
-    [[nodiscard]] constexpr bool is_infinity() const { return biased_exponent() == 0x7FFF && significand == kIntegerBit; }
+    [[nodiscard]] constexpr bool is_infinity() const {
+        return biased_exponent() == 0x7FFF && significand == kIntegerBit;
+    }
     [[nodiscard]] constexpr bool is_nan() const { return biased_exponent() == 0x7FFF && !is_infinity(); }
     friend bool operator==(const Extended&, const Extended&) = default;  // same bits
 };
@@ -65,6 +67,10 @@ Extended multiply(Extended a, Extended b);
 Extended divide(Extended a, Extended b);
 Extended add(Extended a, Extended b);
 Extended round_to_integer(Extended a);
+// The same quotient for a normal divisor whose significand's reciprocal is
+// known in advance: wide::reciprocal(b.significand). Two products and a
+// correction instead of a division.
+Extended divide(Extended a, Extended b, std::uint64_t reciprocal);
 double narrow_to_double(Extended a);
 
 inline Extended negate(Extended a) { return {static_cast<std::uint16_t>(a.sign_exponent ^ 0x8000), a.significand}; }

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "wide.h"
+
 namespace potencia {
 namespace {
 
@@ -16,9 +18,11 @@ constexpr Extended exact_power_of_ten(int k) {
     return {static_cast<std::uint16_t>(kExponentBias + k + 63 - shift), five_to_k << shift};
 }
 
+constexpr PowerOfTen with_reciprocal(Extended value) { return {value, wide::reciprocal(value.significand)}; }
+
 template <std::size_t... K>
-constexpr std::array<Extended, sizeof...(K)> exact_powers(std::index_sequence<K...>) {
-    return {exact_power_of_ten(static_cast<int>(K))...};
+constexpr std::array<PowerOfTen, sizeof...(K)> exact_powers(std::index_sequence<K...>) {
+    return {with_reciprocal(exact_power_of_ten(static_cast<int>(K)))...};
 }
 
 // 5^27 < 2^64 < 5^28.
@@ -50,8 +54,8 @@ constexpr Extended squaring_loop_at_own_setting(int k) {
 }
 
 template <std::size_t... K>
-constexpr std::array<Extended, sizeof...(K)> powers_at_own_setting(std::index_sequence<K...>) {
-    return {squaring_loop_at_own_setting(static_cast<int>(K))...};
+constexpr std::array<PowerOfTen, sizeof...(K)> powers_at_own_setting(std::index_sequence<K...>) {
+    return {with_reciprocal(squaring_loop_at_own_setting(static_cast<int>(K)))...};
 }
 
 // The loop's results up to 10^400, made by the compiler: the scales of
@@ -73,10 +77,10 @@ constexpr Extended kBinaryPowers[] = {
 
 }  // namespace
 
-Extended power_of_ten_by_squaring(std::int32_t k) {
+PowerOfTen power_of_ten_by_squaring(std::int32_t k) {
     if (k <= kLargestTabledPower && at_own_setting()) return kPowersAtOwnSetting[static_cast<std::size_t>(k)];
     if (k <= largest_exact_power(x87::control_word())) return kExactPowers[static_cast<std::size_t>(k)];
-    return power_of_ten_by_squaring_loop(k);
+    return {power_of_ten_by_squaring_loop(k), 0};
 }
 
 Extended power_of_ten_by_squaring_loop(std::int32_t k) {
@@ -91,7 +95,7 @@ Extended power_of_ten_by_squaring_loop(std::int32_t k) {
 }
 
 Extended power_of_ten_from_binary_powers(int s) {
-    Extended power = kExactPowers[static_cast<std::size_t>(s & 7)];
+    Extended power = kExactPowers[static_cast<std::size_t>(s & 7)].value;
     for (int b = 3; b <= 8; ++b) {
         if ((s >> b & 1) != 0) power = multiply(power, kBinaryPowers[b - 3]);
     }

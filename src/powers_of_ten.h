@@ -25,7 +25,13 @@ inline constexpr int kLargestDecimalExponent = 4932;
 // both to it: at the program's own setting (64 bits, to nearest) the loop's
 // results up to 10^400, made by the compiler; at any setting the powers
 // whose every step is exact at the current precision.
-Extended power_of_ten_by_squaring(std::int32_t k);
+// The tables also hold each power's reciprocal (wide::reciprocal of its
+// significand) for the division by it; 0 where the loop formed it.
+struct PowerOfTen {
+    Extended value;
+    std::uint64_t reciprocal;
+};
+PowerOfTen power_of_ten_by_squaring(std::int32_t k);
 // The loop alone, for those tests.
 Extended power_of_ten_by_squaring_loop(std::int32_t k);
 

@@ -94,8 +94,8 @@ Extended scale_mantissa(Extended mantissa, std::int32_t scale) {
     // A zero mantissa stays zero however large its scale.
     if (scale > kLargestDecimalExponent) return mantissa.is_zero() ? Extended{} : kLargestDouble;
     if (scale == 0) return mantissa;
-    const Extended power = power_of_ten_by_squaring(scale < 0 ? -scale : scale);
-    if (scale < 0) return divide(mantissa, power);
+    const auto [power, reciprocal] = power_of_ten_by_squaring(scale < 0 ? -scale : scale);
+    if (scale < 0) return reciprocal != 0 ? divide(mantissa, power, reciprocal) : divide(mantissa, power);
     if (is_greater(mantissa, kOne) && is_greater(power, divide(kLargestExtended, mantissa))) return kLargestDouble;
     return multiply(power, mantissa);
 }

@@ -45,7 +45,7 @@ constexpr U128 multiply(std::uint64_t a, std::uint64_t b) {
 
 // Restoring division, one quotient bit per step. The running remainder is
 // below the divisor, so after a shift it needs 65 bits: `carry` is the 65th.
-inline std::uint64_t divide(U128 dividend, std::uint64_t divisor, std::uint64_t& remainder) {
+constexpr std::uint64_t divide(U128 dividend, std::uint64_t divisor, std::uint64_t& remainder) {
     std::uint64_t rem = dividend.high;
     std::uint64_t quotient = 0;
     for (int bit = 63; bit >= 0; --bit) {
@@ -109,6 +109,36 @@ inline std::uint64_t divide(U128 dividend, std::uint64_t divisor, std::uint64_t&
 #else
     return portable::divide(dividend, divisor, remainder);
 #endif
+}
+
+// Division by a divisor known in advance, with the top bit set: its
+// reciprocal, floor((2^128 - 1) / divisor) - 2^64, turns each division into
+// two products and a correction (Moller and Granlund, "Improved division by
+// invariant integers", 2011). The reciprocal is formed once, at compile time
+// for the program's tables.
+constexpr std::uint64_t reciprocal(std::uint64_t normalized_divisor) {
+    std::uint64_t remainder = 0;
+    return portable::divide({~normalized_divisor, ~std::uint64_t{0}}, normalized_divisor, remainder);
+}
+
+// As divide, for a divisor with the top bit set and its reciprocal.
+constexpr std::uint64_t divide_by_reciprocal(U128 dividend, std::uint64_t divisor, std::uint64_t reciprocal,
+                                             std::uint64_t& remainder) {
+    U128 estimate = multiply(reciprocal, dividend.high);
+    estimate.low += dividend.low;
+    estimate.high += dividend.high + (estimate.low < dividend.low ? 1 : 0);
+    std::uint64_t quotient = estimate.high + 1;
+    std::uint64_t rest = dividend.low - quotient * divisor;
+    // The estimate is at most one too large, or (rarely) one too small.
+    const std::uint64_t too_large = 0 - static_cast<std::uint64_t>(rest > estimate.low);
+    quotient += too_large;
+    rest += divisor & too_large;
+    if (rest >= divisor) {
+        ++quotient;
+        rest -= divisor;
+    }
+    remainder = rest;
+    return quotient;
 }
 
 }  // namespace potencia::wide

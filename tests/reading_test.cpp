@@ -14,6 +14,7 @@
 #include "powers_of_ten.h"
 #include "runtime.h"
 #include "start_up_settings.h"
+#include "wide.h"
 
 namespace potencia {
 namespace {
@@ -338,8 +339,12 @@ TEST_F(ReadingTest, PowersOfTenTablesMatchTheSquaringLoopUnderEverySetting) {
              {x87::kRoundNearest, x87::kRoundDown, x87::kRoundUp, x87::kRoundTowardZero}) {
             x87::set_control_word(static_cast<std::uint16_t>(testing::kAllMasked | precision | rounding));
             for (std::int32_t k = 1; k <= 4932; ++k) {
-                ASSERT_EQ(power_of_ten_by_squaring(k), power_of_ten_by_squaring_loop(k))
+                const PowerOfTen power = power_of_ten_by_squaring(k);
+                ASSERT_EQ(power.value, power_of_ten_by_squaring_loop(k))
                     << "10^" << k << " cw " << (precision | rounding);
+                if (power.reciprocal != 0) {
+                    ASSERT_EQ(power.reciprocal, wide::reciprocal(power.value.significand)) << k;
+                }
             }
         }
     }

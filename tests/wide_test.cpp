@@ -69,6 +69,13 @@ void expect_quotient(wide::U128 dividend, std::uint64_t divisor) {
     std::uint64_t used_remainder = 0;
     ASSERT_EQ(wide::divide(dividend, divisor, used_remainder), quotient);
     ASSERT_EQ(used_remainder, remainder);
+    if ((divisor >> 63) != 0) {
+        std::uint64_t by_reciprocal_remainder = 0;
+        ASSERT_EQ(wide::divide_by_reciprocal(dividend, divisor, wide::reciprocal(divisor), by_reciprocal_remainder),
+                  quotient)
+            << std::hex << dividend.high << ":" << dividend.low << " / " << divisor;
+        ASSERT_EQ(by_reciprocal_remainder, remainder);
+    }
 #if defined(POTENCIA_WIDE_NATIVE)
     std::uint64_t native_remainder = 0;
     ASSERT_EQ(wide::native::divide(dividend, divisor, native_remainder), quotient);

@@ -10,6 +10,7 @@
 #include "extended.h"
 #include "floating_point.h"
 #include "operand_generator.h"
+#include "wide.h"
 #include "x87_hardware.h"
 
 namespace potencia::testing {
@@ -71,7 +72,15 @@ std::string check_binary(Operation op, Extended a, Extended b, std::uint16_t cw)
                           : op == Operation::divide ? divide(a, b)
                                                     : add(a, b);
     const Extended hard = x87_hardware::binary(hardware_op, a, b, cw);
-    return soft == hard ? std::string() : hex(a) + " " + hex(b) + " software " + hex(soft) + " x87 " + hex(hard);
+    if (soft != hard) return hex(a) + " " + hex(b) + " software " + hex(soft) + " x87 " + hex(hard);
+    // A normal divisor is also tried through its reciprocal.
+    if (op == Operation::divide && b.biased_exponent() != 0 && b.biased_exponent() != 0x7FFF &&
+        (b.significand >> 63) != 0) {
+        const Extended by_reciprocal = divide(a, b, wide::reciprocal(b.significand));
+        if (by_reciprocal != hard)
+            return hex(a) + " " + hex(b) + " by reciprocal " + hex(by_reciprocal) + " x87 " + hex(hard);
+    }
+    return {};
 }
 
 std::string check_rounding(Extended a, std::uint16_t cw) {

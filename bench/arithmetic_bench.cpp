@@ -185,13 +185,15 @@ std::pair<std::vector<Extended>, std::vector<Extended>> array_operands(std::size
 constexpr std::uint32_t kChainPairs = 2048;
 constexpr std::size_t kArrayCount = 4096;
 
-template <Op op>
-void latency_against_registers(benchmark::State& state) {
+// The dependent chain on both sides; `in_memory` chooses the x87's form.
+template <Op op, bool in_memory>
+void latency(benchmark::State& state) {
     potencia::_fpreset();
     const X87Setting setting;
     const auto [c, d] = chain_operands<op>();
     const X87Value xc = to_x87(c), xd = to_x87(d);
     const X87Loops loops = x87_loops<op>();
+    const auto x87_chain = in_memory ? loops.chain_in_memory : loops.chain_in_registers;
     Extended ours_value{};
     X87Value theirs_value{};
     const auto ours = [&] {
@@ -201,34 +203,7 @@ void latency_against_registers(benchmark::State& state) {
     };
     const auto theirs = [&] {
         theirs_value = to_x87(potencia::extended_from_uint(1));
-        loops.chain_in_registers(theirs_value, xc, xd, kChainPairs);
-    };
-    const auto same_bits = [&]() -> std::string {
-        ours();
-        theirs();
-        if (ours_value == from_x87(theirs_value)) return {};
-        return "chains differ: software " + hex(ours_value) + " x87 " + hex(from_x87(theirs_value));
-    };
-    compare(state, same_bits, 2.0 * kChainPairs, ours, theirs);
-}
-
-template <Op op>
-void latency_against_memory(benchmark::State& state) {
-    potencia::_fpreset();
-    const X87Setting setting;
-    const auto [c, d] = chain_operands<op>();
-    const X87Value xc = to_x87(c), xd = to_x87(d);
-    const X87Loops loops = x87_loops<op>();
-    Extended ours_value{};
-    X87Value theirs_value{};
-    const auto ours = [&] {
-        Extended v = potencia::extended_from_uint(1);
-        for (std::uint32_t i = 0; i < kChainPairs; ++i) v = software<op>(software<op>(v, c), d);
-        ours_value = v;
-    };
-    const auto theirs = [&] {
-        theirs_value = to_x87(potencia::extended_from_uint(1));
-        loops.chain_in_memory(theirs_value, xc, xd, kChainPairs);
+        x87_chain(theirs_value, xc, xd, kChainPairs);
     };
     const auto same_bits = [&]() -> std::string {
         ours();
@@ -385,16 +360,16 @@ void register_arithmetic_benchmarks(int rounds) {
     const auto add = [rounds](const char* name, void (*function)(benchmark::State&)) {
         return benchmark::RegisterBenchmark(name, function)->Iterations(rounds);
     };
-    add("multiply/latency/x87_registers", latency_against_registers<Op::multiply>);
-    add("multiply/latency/x87_memory", latency_against_memory<Op::multiply>);
+    add("multiply/latency/x87_registers", latency<Op::multiply, false>);
+    add("multiply/latency/x87_memory", latency<Op::multiply, true>);
     add("multiply/throughput/x87_registers", throughput_against_registers<Op::multiply>);
     add("multiply/throughput/x87_memory", throughput_against_memory<Op::multiply>);
-    add("add/latency/x87_registers", latency_against_registers<Op::add>);
-    add("add/latency/x87_memory", latency_against_memory<Op::add>);
+    add("add/latency/x87_registers", latency<Op::add, false>);
+    add("add/latency/x87_memory", latency<Op::add, true>);
     add("add/throughput/x87_registers", throughput_against_registers<Op::add>);
     add("add/throughput/x87_memory", throughput_against_memory<Op::add>);
-    add("divide/latency/x87_registers", latency_against_registers<Op::divide>);
-    add("divide/latency/x87_memory", latency_against_memory<Op::divide>);
+    add("divide/latency/x87_registers", latency<Op::divide, false>);
+    add("divide/latency/x87_memory", latency<Op::divide, true>);
     add("divide/throughput/x87_registers", throughput_against_registers<Op::divide>);
     add("divide/throughput/x87_memory", throughput_against_memory<Op::divide>);
     add("power/x87", power_loop<x87_raise>)->Arg(1000)->Arg(2147483647);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "platform.h"
 
@@ -92,6 +93,12 @@ public:
     // The error code of the last request to the source that gave no bytes;
     // 0 when the input simply ended there.
     [[nodiscard]] int read_error() const { return read_error_; }
+
+    // The bytes buffered from the current character on, for a read that
+    // scans them in place; consume(count) moves past the first `count`.
+    // Empty at the end of the buffer: peek() then refills it.
+    [[nodiscard]] std::string_view buffered() const { return {buffer_.get() + position_, end_ - position_}; }
+    void consume(std::size_t count) { position_ += count; }
 
     // Consumes a run of decimal digits, however long; returns its length.
     std::size_t skip_digits();

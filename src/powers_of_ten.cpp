@@ -39,19 +39,24 @@ int largest_exact_power(std::uint16_t control_word) {
     }
 }
 
-// The squaring loop at the program's own setting (64 bits, to nearest), as
-// a constant expression: every square and product of it is normal and far
-// inside the range, so multiply gives multiply_normal_to_nearest's bits.
-constexpr Extended squaring_loop_at_own_setting(int k) {
+// The squaring loop with the given product: square-and-multiply from the
+// lowest bit of k.
+template <typename Multiply>
+constexpr Extended squaring_loop(std::int32_t k, Multiply multiply_by) {
     Extended power = kOne;
     Extended square = kTen;
     while (k > 0) {
-        if ((k & 1) != 0) power = multiply_normal_to_nearest(square, power);
+        if ((k & 1) != 0) power = multiply_by(square, power);
         k /= 2;
-        if (k > 0) square = multiply_normal_to_nearest(square, square);
+        if (k > 0) square = multiply_by(square, square);
     }
     return power;
 }
+
+// The loop at the program's own setting (64 bits, to nearest), as a
+// constant expression: every square and product of it is normal and far
+// inside the range, so multiply gives multiply_normal_to_nearest's bits.
+constexpr Extended squaring_loop_at_own_setting(int k) { return squaring_loop(k, multiply_normal_to_nearest); }
 
 template <std::size_t... K>
 constexpr std::array<PowerOfTen, sizeof...(K)> powers_at_own_setting(std::index_sequence<K...>) {
@@ -84,14 +89,7 @@ PowerOfTen power_of_ten_by_squaring(std::int32_t k) {
 }
 
 Extended power_of_ten_by_squaring_loop(std::int32_t k) {
-    Extended power = kOne;
-    Extended square = kTen;
-    while (k > 0) {
-        if ((k & 1) != 0) power = multiply(square, power);
-        k /= 2;
-        if (k > 0) square = multiply(square, square);
-    }
-    return power;
+    return squaring_loop(k, [](Extended a, Extended b) { return multiply(a, b); });
 }
 
 Extended power_of_ten_from_binary_powers(int s) {

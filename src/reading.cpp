@@ -1,5 +1,7 @@
 #include "reading.h"
 
+#include <string_view>
+
 #include "extended.h"
 #include "powers_of_ten.h"
 
@@ -96,8 +98,35 @@ Extended scale_mantissa(Extended mantissa, std::int32_t scale) {
     if (scale == 0) return mantissa;
     const auto [power, reciprocal] = power_of_ten_by_squaring(scale < 0 ? -scale : scale);
     if (scale < 0) return reciprocal != 0 ? divide(mantissa, power, reciprocal) : divide(mantissa, power);
-    if (is_greater(mantissa, kOne) && is_greater(power, divide(kLargestExtended, mantissa))) return kLargestDouble;
+    // Beyond the range when the power exceeds the largest value over the
+    // mantissa. That needs the exponents (unbiased, p and a) to sum past
+    // 16381: below, power < 2^(p+1) <= 2^(16382-a), while the quotient is
+    // at least 2^(16383-a) less a rounding, so the division is not needed.
+    const int exponents = power.biased_exponent() + mantissa.biased_exponent() - 2 * kExponentBias;
+    if (exponents > 16381 && is_greater(mantissa, kOne) && is_greater(power, divide(kLargestExtended, mantissa)))
+        return kLargestDouble;
     return multiply(power, mantissa);
+}
+
+// Hands each decimal digit from the current character on to `take`, and
+// consumes it, until a character that is no digit or a digit that `take`
+// refuses (that one is left unread); returns that character, kEnd at the end
+// of input. The digits are scanned in the buffer itself, the position
+// written back once per run: a run of digits is the read's main work.
+template <typename Take>
+int take_digits(InputStream& in, Take take) {
+    for (;;) {
+        const std::string_view bytes = in.buffered();
+        for (std::size_t used = 0; used < bytes.size(); ++used) {
+            const int c = static_cast<unsigned char>(bytes[used]);
+            if (!is_decimal(c) || !take(c - '0')) {
+                in.consume(used);
+                return c;
+            }
+        }
+        in.consume(bytes.size());
+        if (const int c = in.peek(); !is_decimal(c)) return c;  // peek refills an empty buffer
+    }
 }
 
 // An optional "+" or "-" at c; true for "-". Leaves c at the next character.
@@ -126,30 +155,27 @@ InputStream& read_real(InputStream& in, double& x) {
     Accumulator mantissa;
     bool dropping = false;   // the accumulator is full: later digits are dropped
     std::int64_t scale = 0;  // the power of ten; no input length can make it wrap
-    bool any_digit = false;
-    for (; is_decimal(c); c = in.peek()) {
-        any_digit = true;
-        if (!mantissa.fold(c - '0')) {
-            // The accumulator is full: the rest of the digits only count,
-            // each dropped integer digit for one power of ten.
-            dropping = true;
-            scale += static_cast<std::int64_t>(in.skip_digits());
-            c = in.peek();
-            break;
-        }
-        in.advance();
+    bool any_digit = is_decimal(c);
+    c = take_digits(in, [&](int digit) { return mantissa.fold(digit); });
+    if (is_decimal(c)) {
+        // The accumulator is full: the rest of the digits only count, each
+        // dropped integer digit for one power of ten.
+        dropping = true;
+        scale += static_cast<std::int64_t>(in.skip_digits());
+        c = in.peek();
     }
     if (c == '.') {
         in.advance();
-        for (c = in.peek(); is_decimal(c); c = in.peek()) {
-            any_digit = true;
-            if (dropping || !mantissa.fold(c - '0')) {
-                in.skip_digits();  // dropped fraction digits count for nothing
-                c = in.peek();
-                break;
-            }
+        c = in.peek();
+        any_digit = any_digit || is_decimal(c);
+        c = take_digits(in, [&](int digit) {
+            if (dropping || !mantissa.fold(digit)) return false;
             --scale;
-            in.advance();
+            return true;
+        });
+        if (is_decimal(c)) {
+            in.skip_digits();  // dropped fraction digits count for nothing
+            c = in.peek();
         }
     }
     if (!any_digit) {
@@ -165,10 +191,10 @@ InputStream& read_real(InputStream& in, double& x) {
             return in;
         }
         std::int64_t exponent = 0;
-        for (; is_decimal(c); c = in.peek()) {
-            if (exponent < kExponentDigitLimit) exponent = exponent * 10 + (c - '0');
-            in.advance();
-        }
+        c = take_digits(in, [&](int digit) {
+            if (exponent < kExponentDigitLimit) exponent = exponent * 10 + digit;
+            return true;
+        });
         scale += exponent_negative ? -exponent : exponent;
     }
     if (scale > kScaleLimit) scale = kScaleLimit;

@@ -80,6 +80,25 @@ constexpr Extended kBinaryPowers[] = {
     {0x4351, 0xAA7EEBFB9DF9DE8Eu},  // 10^256
 };
 
+// The rendering's rule with the given product.
+template <typename Multiply>
+constexpr Extended binary_powers_rule(int s, Multiply multiply_by) {
+    Extended power = kExactPowers[static_cast<std::size_t>(s & 7)].value;
+    for (int b = 3; b <= 8; ++b) {
+        if ((s >> b & 1) != 0) power = multiply_by(power, kBinaryPowers[b - 3]);
+    }
+    return power;
+}
+
+template <std::size_t... S>
+constexpr std::array<PowerOfTen, sizeof...(S)> rendering_powers_at_own_setting(std::index_sequence<S...>) {
+    return {with_reciprocal(binary_powers_rule(static_cast<int>(S), multiply_normal_to_nearest))...};
+}
+
+// The rule's every result at the program's own setting, made by the
+// compiler (its products are normal and far inside the range).
+constexpr auto kRenderingPowersAtOwnSetting = rendering_powers_at_own_setting(std::make_index_sequence<512>());
+
 }  // namespace
 
 PowerOfTen power_of_ten_by_squaring(std::int32_t k) {
@@ -92,12 +111,13 @@ Extended power_of_ten_by_squaring_loop(std::int32_t k) {
     return squaring_loop(k, [](Extended a, Extended b) { return multiply(a, b); });
 }
 
-Extended power_of_ten_from_binary_powers(int s) {
-    Extended power = kExactPowers[static_cast<std::size_t>(s & 7)].value;
-    for (int b = 3; b <= 8; ++b) {
-        if ((s >> b & 1) != 0) power = multiply(power, kBinaryPowers[b - 3]);
-    }
-    return power;
+PowerOfTen power_of_ten_from_binary_powers(int s) {
+    if (at_own_setting()) return kRenderingPowersAtOwnSetting[static_cast<std::size_t>(s)];
+    return {binary_powers_rule(s, [](Extended a, Extended b) { return multiply(a, b); }), 0};
+}
+
+Extended power_of_ten_from_binary_powers_by_products(int s) {
+    return binary_powers_rule(s, [](Extended a, Extended b) { return multiply(a, b); });
 }
 
 }  // namespace potencia

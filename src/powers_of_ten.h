@@ -38,7 +38,10 @@ Extended power_of_ten_by_squaring_loop(std::int32_t k);
 // The rendering's rule, for 0 <= s <= 511: the exact 10^(s mod 8), then one
 // rounded product by 10^(2^b) for each set bit b of s from bit 3 upward.
 // The rendering scales binary64 values only, by at most 10^329, so bits
-// above 8 never occur and their constants are left out.
-Extended power_of_ten_from_binary_powers(int s);
+// above 8 never occur and their constants are left out. At the program's own
+// setting every result, with its reciprocal, comes from a table the compiler
+// made; the products alone, for the tests that hold the table to them.
+PowerOfTen power_of_ten_from_binary_powers(int s);
+Extended power_of_ten_from_binary_powers_by_products(int s);
 
 }  // namespace potencia

@@ -5,9 +5,12 @@
 
 #include "extended.h"
 #include "powers_of_ten.h"
+#include "wide.h"
 
 namespace potencia {
 namespace {
+
+constexpr std::uint64_t kTenReciprocal = wide::reciprocal(kTen.significand);
 
 struct Digits {
     char digit[6];
@@ -32,12 +35,15 @@ Digits generate_digits(Extended v) {
     int position = (estimate + 65535) >> 16;  // rounded up, also for negative values
 
     const int scale = 6 - position;  // from -303 to 329 for binary64 values
-    if (scale > 0) v = multiply(v, power_of_ten_from_binary_powers(scale));
-    if (scale < 0) v = divide(v, power_of_ten_from_binary_powers(-scale));
+    if (scale > 0) v = multiply(v, power_of_ten_from_binary_powers(scale).value);
+    if (scale < 0) {
+        const auto [power, reciprocal] = power_of_ten_from_binary_powers(-scale);
+        v = reciprocal != 0 ? divide(v, power, reciprocal) : divide(v, power);
+    }
 
     if (is_greater(v, kMillion)) {
         ++position;
-        v = divide(v, kTen);
+        v = divide(v, kTen, kTenReciprocal);
     } else if (is_less(v, kHundredThousand)) {
         --position;
         v = multiply(v, kTen);

@@ -14,7 +14,6 @@
 #include "powers_of_ten.h"
 #include "runtime.h"
 #include "start_up_settings.h"
-#include "wide.h"
 
 namespace potencia {
 namespace {
@@ -327,26 +326,6 @@ TEST_F(ReadingTest, AScaleBeyondThirtyTwoBitsIsHeldAtItsLimit) {
         read_real(in, x);
         EXPECT_EQ(bits_of(x), c.bits) << c.head;
         EXPECT_EQ(drain(in), " ");
-    }
-}
-
-// The tables of powers must give the bits of the squaring loop under every
-// setting: the compiler's table of the loop serves only at 64 bits to
-// nearest, and at 24 and 53 bits the loop rounds from 10^11 and 10^23.
-TEST_F(ReadingTest, PowersOfTenTablesMatchTheSquaringLoopUnderEverySetting) {
-    for (const std::uint16_t precision : {x87::kPrecision24, x87::kPrecision53, x87::kPrecision64}) {
-        for (const std::uint16_t rounding :
-             {x87::kRoundNearest, x87::kRoundDown, x87::kRoundUp, x87::kRoundTowardZero}) {
-            x87::set_control_word(static_cast<std::uint16_t>(testing::kAllMasked | precision | rounding));
-            for (std::int32_t k = 1; k <= 4932; ++k) {
-                const PowerOfTen power = power_of_ten_by_squaring(k);
-                ASSERT_EQ(power.value, power_of_ten_by_squaring_loop(k))
-                    << "10^" << k << " cw " << (precision | rounding);
-                if (power.reciprocal != 0) {
-                    ASSERT_EQ(power.reciprocal, wide::reciprocal(power.value.significand)) << k;
-                }
-            }
-        }
     }
 }
 

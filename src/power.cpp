@@ -14,9 +14,11 @@ namespace {
 #if defined(POTENCIA_HOST_BINARY64)
     if (normal_operands) {
         const double host = a * b;
-        if (is_normal_from_twice_least(host)) {
-            if (!first_rounding_may_reach_a_midpoint(a, b)) [[likely]]
-                return host;
+        const bool normal = is_normal_from_twice_least(host);
+        // One branch for both tests: together they fail about once in 256.
+        if (normal & !first_rounding_may_reach_a_midpoint(a, b)) [[likely]]
+            return host;
+        if (normal) {
             const double exact = multiply_to_double_exact(a, b);
             normal_operands = is_normal_from_twice_least(exact);
             return exact;
@@ -35,13 +37,12 @@ double raise(double x, std::int32_t n) {
     double pot = 1;
     double ter = x;
     bool normal_operands = at_own_setting() && is_normal_from_twice_least(x);
-    while (n > 0) {
-        const std::int32_t res = n % 2;
-        if (res == 1) pot = product(pot, ter, normal_operands);
+    // n's bits from the lowest; a negative or zero n gives 1.
+    for (auto bits = static_cast<std::uint32_t>(n > 0 ? n : 0); bits != 0; bits /= 2) {
+        if ((bits & 1) != 0) pot = product(pot, ter, normal_operands);
         // Squared on the last pass too: a square beyond the range is an
         // infinity that nothing reads, so the result does not change.
         ter = product(ter, ter, normal_operands);
-        n = n / 2;
     }
     return pot;
 }

@@ -131,7 +131,8 @@ U128 shift_left(U128 value, int count) {
 // - multiply_to_double (extended.h) and multiply_to_double_exact: the power
 //   loop's product at the program's own setting, the host's binary64
 //   product where only one rounding can matter, otherwise both roundings on
-//   the exact product's bits.
+//   the exact product's bits (the power loop in power.cpp makes the same
+//   choice with the operands' tests taken out of the loop).
 // round_to_integer cuts at the units bit instead, with the same rounds_up.
 // The differential tests against the x87 reach each path under all twelve
 // precision and rounding settings.

@@ -20,6 +20,7 @@ import argparse
 import concurrent.futures
 import os
 import re
+import resource
 import shutil
 import signal
 import subprocess
@@ -44,6 +45,16 @@ STAGES = [
 # A stage takes seconds; one that takes this long is a mutant that loops.
 STAGE_TIMEOUT = 40
 TARGETS = ["potencia", "potencia_tests", "potencia_end_to_end_tests", "potencia_exhaustive"]
+# A mutant can make the compiler evaluate a constant table without end (a
+# loop that no longer stops): one such compile once took 22 GiB. Each
+# compile gets this much address space and time; a mutant past either
+# counts as one that does not compile.
+COMPILE_MEMORY = 3 << 30
+COMPILE_TIMEOUT = 300
+
+
+def limit_compile_memory():
+    resource.setrlimit(resource.RLIMIT_AS, (COMPILE_MEMORY, COMPILE_MEMORY))
 
 SWAPS = [
     (r"<=", ["<", ">"]),
@@ -122,8 +133,14 @@ class Worker:
     def compile(self):
         # Two compile jobs per worker: the workers already fill the machine,
         # and more at once would exhaust its memory (the test sources are big).
-        return subprocess.run(["ninja", "-C", self.build, "-j", "2", *TARGETS], stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL).returncode == 0
+        build = subprocess.Popen(["ninja", "-C", self.build, "-j", "2", *TARGETS], stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL, start_new_session=True, preexec_fn=limit_compile_memory)
+        try:
+            return build.wait(timeout=COMPILE_TIMEOUT) == 0
+        except subprocess.TimeoutExpired:
+            os.killpg(build.pid, signal.SIGKILL)
+            build.wait()
+            return False
 
     def kill_strays(self):
         """Kills what a stage left running from this tree's build: tests

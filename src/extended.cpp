@@ -189,7 +189,7 @@ Extended make_infinity(bool negative) { return {static_cast<std::uint16_t>(negat
 [[gnu::always_inline]] inline Extended pack_extended(Unpacked value) {
     const std::uint16_t control_word = x87::control_word();
     const int biased = value.exponent + kExponentBias;
-    if (at_own_setting() && biased >= 1 && biased < kLargestFiniteField) {
+    if (is_own_setting(control_word) && biased >= 1 && biased < kLargestFiniteField) {
         // Without branches: whether a rounding goes up has no pattern.
         const std::uint64_t high = value.significand.high;
         const std::uint64_t low = value.significand.low;
@@ -375,7 +375,7 @@ Extended divide(Extended a, Extended b) {
 }
 
 Extended divide(Extended a, Extended b, std::uint64_t reciprocal) {
-    if (!both_normal(a, b)) return divide(a, b);
+    if (reciprocal == 0 || !both_normal(a, b)) return divide(a, b);
     return quotient_of(a, b, [reciprocal](U128 numerator, std::uint64_t divisor, std::uint64_t& remainder) {
         return wide::divide_by_reciprocal(numerator, divisor, reciprocal, remainder);
     });
@@ -489,15 +489,13 @@ double multiply_to_double_exact(double a, double b) {
     // At the program's own setting, from the exact 106-bit product of the
     // significands, both roundings done on its bits; the general multiply and
     // narrowing for everything else.
-    const std::uint16_t control_word = x87::control_word();
     const auto a_bits = std::bit_cast<std::uint64_t>(a);
     const auto b_bits = std::bit_cast<std::uint64_t>(b);
     const int a_field = static_cast<int>((a_bits >> 52) & 0x7FF);
     const int b_field = static_cast<int>((b_bits >> 52) & 0x7FF);
     // The product's exponent when the significands' product is below 2.
     const int exponent = a_field + b_field - 2 * 1023;
-    if ((control_word & (x87::kPrecisionMask | x87::kRoundingMask)) == (x87::kPrecision64 | x87::kRoundNearest) &&
-        static_cast<unsigned>(a_field - 1) < 0x7FE && static_cast<unsigned>(b_field - 1) < 0x7FE &&
+    if (at_own_setting() && static_cast<unsigned>(a_field - 1) < 0x7FE && static_cast<unsigned>(b_field - 1) < 0x7FE &&
         exponent >= kBinary64.min_exponent && exponent < kBinary64.max_exponent - 1) {
         // Both normal, and the result normal in binary64 whatever the
         // rounding does (at most two steps up from the exponent above).

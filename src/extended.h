@@ -68,8 +68,9 @@ Extended divide(Extended a, Extended b);
 Extended add(Extended a, Extended b);
 Extended round_to_integer(Extended a);
 // The same quotient for a normal divisor whose significand's reciprocal is
-// known in advance: wide::reciprocal(b.significand). Two products and a
-// correction instead of a division.
+// known in advance: wide::reciprocal(b.significand), or 0 for not known (a
+// reciprocal is never 0). Two products and a correction instead of a
+// division.
 Extended divide(Extended a, Extended b, std::uint64_t reciprocal);
 double narrow_to_double(Extended a);
 
@@ -124,10 +125,10 @@ double multiply_to_double_exact(double a, double b);
 #define POTENCIA_HOST_BINARY64 1
 #endif
 
-inline bool at_own_setting() {
-    return (x87::control_word() & (x87::kPrecisionMask | x87::kRoundingMask)) ==
-           (x87::kPrecision64 | x87::kRoundNearest);
+inline bool is_own_setting(std::uint16_t control_word) {
+    return (control_word & (x87::kPrecisionMask | x87::kRoundingMask)) == (x87::kPrecision64 | x87::kRoundNearest);
 }
+inline bool at_own_setting() { return is_own_setting(x87::control_word()); }
 
 // A normal binary64 value from 2^-1021 up, of either sign: a biased
 // exponent from 2 to 0x7FE, tested on the bits without the sign.

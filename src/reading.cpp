@@ -97,7 +97,7 @@ Extended scale_mantissa(Extended mantissa, std::int32_t scale) {
     if (scale > kLargestDecimalExponent) return mantissa.is_zero() ? Extended{} : kLargestDouble;
     if (scale == 0) return mantissa;
     const auto [power, reciprocal] = power_of_ten_by_squaring(scale < 0 ? -scale : scale);
-    if (scale < 0) return reciprocal != 0 ? divide(mantissa, power, reciprocal) : divide(mantissa, power);
+    if (scale < 0) return divide(mantissa, power, reciprocal);
     // Beyond the range when the power exceeds the largest value over the
     // mantissa. That needs the exponents (unbiased, p and a) to sum past
     // 16381: below, power < 2^(p+1) <= 2^(16382-a), while the quotient is

@@ -38,7 +38,7 @@ Digits generate_digits(Extended v) {
     if (scale > 0) v = multiply(v, power_of_ten_from_binary_powers(scale).value);
     if (scale < 0) {
         const auto [power, reciprocal] = power_of_ten_from_binary_powers(-scale);
-        v = reciprocal != 0 ? divide(v, power, reciprocal) : divide(v, power);
+        v = divide(v, power, reciprocal);
     }
 
     if (is_greater(v, kMillion)) {

@@ -237,14 +237,6 @@ Extended propagate_nan(Extended a, Extended b) {
     return quieted(a.is_negative() ? b : a);
 }
 
-// Finite, nonzero and normal: the operands that need no special handling.
-bool both_normal(Extended a, Extended b) {
-    // A field from 1 to 0x7FFE, as one unsigned comparison each.
-    const unsigned ea = static_cast<unsigned>(a.biased_exponent()) - 1;
-    const unsigned eb = static_cast<unsigned>(b.biased_exponent()) - 1;
-    return ea < kLargestFiniteField && eb < kLargestFiniteField && (a.significand & b.significand & kIntegerBit) != 0;
-}
-
 bool has_special_operand(Extended a, Extended b) {
     return a.biased_exponent() == 0x7FFF || b.biased_exponent() == 0x7FFF || is_unsupported(a) || is_unsupported(b);
 }
@@ -292,11 +284,9 @@ Extended extended_from_uint(std::uint64_t value) {
     return {static_cast<std::uint16_t>(63 - shift + kExponentBias), value << shift};
 }
 
-namespace {
-
 // Every operand and setting; also the program's own case when its result
 // falls outside the fast path's range.
-[[gnu::noinline]] Extended multiply_general(Extended a, Extended b) {
+Extended detail::multiply_general(Extended a, Extended b) {
     const bool negative = a.is_negative() != b.is_negative();
     if (!both_normal(a, b) && has_special_operand(a, b)) {
         if (is_unsupported(a) || is_unsupported(b)) return kIndefinite;
@@ -315,17 +305,6 @@ namespace {
         product = shift_left(product, 1);
     }
     return pack_extended({negative, exponent, product});
-}
-
-}  // namespace
-
-Extended multiply(Extended a, Extended b) {
-    if (both_normal(a, b) && at_own_setting()) {
-        // The product's biased exponent before rounding is this or one more.
-        const int biased = a.biased_exponent() + b.biased_exponent() - kExponentBias;
-        if (biased >= 1 && biased + 1 < kLargestFiniteField) return multiply_normal_to_nearest(a, b);
-    }
-    return multiply_general(a, b);
 }
 
 namespace {
@@ -374,7 +353,7 @@ Extended divide(Extended a, Extended b) {
     });
 }
 
-Extended divide(Extended a, Extended b, std::uint64_t reciprocal) {
+Extended detail::divide_general(Extended a, Extended b, std::uint64_t reciprocal) {
     if (reciprocal == 0 || !both_normal(a, b)) return divide(a, b);
     return quotient_of(a, b, [reciprocal](U128 numerator, std::uint64_t divisor, std::uint64_t& remainder) {
         return wide::divide_by_reciprocal(numerator, divisor, reciprocal, remainder);
@@ -448,20 +427,9 @@ Extended round_to_integer(Extended a) {
     return negative ? negate(magnitude) : magnitude;
 }
 
-double narrow_to_double(Extended a) {
+double detail::narrow_to_double_general(Extended a) {
     const std::uint16_t control_word = x87::control_word();
     const std::uint64_t sign = a.is_negative() ? std::uint64_t{1} << 63 : 0;
-    const int exponent = a.biased_exponent() - kExponentBias;
-    if ((control_word & x87::kRoundingMask) == x87::kRoundNearest && (a.significand & kIntegerBit) != 0 &&
-        exponent >= kBinary64.min_exponent && exponent < kBinary64.max_exponent) {
-        std::uint64_t kept = a.significand >> 11;  // 53 bits, the integer bit at bit 52
-        const std::uint64_t tail = a.significand & 0x7FF;
-        if (tail > 0x400 || (tail == 0x400 && (kept & 1) != 0)) ++kept;
-        // The field holds exponent + 1023; kept's integer bit, added at bit
-        // 52, supplies the 1. A carry into bit 53 adds one more, which is the
-        // exponent's increase.
-        return std::bit_cast<double>(sign + (static_cast<std::uint64_t>(exponent + 1022) << 52) + kept);
-    }
     std::uint64_t bits = 0;
     if (is_unsupported(a)) {
         bits = 0xFFF8000000000000u;

@@ -63,16 +63,15 @@ Extended extended_from_double(double value);
 Extended extended_from_uint(std::uint64_t value);
 
 // Rounded operations, as the x87's fmul, fdiv, fadd, frndint and fst m64.
-Extended multiply(Extended a, Extended b);
+// multiply is inline below: its own case is a few instructions.
 Extended divide(Extended a, Extended b);
 Extended add(Extended a, Extended b);
 Extended round_to_integer(Extended a);
-// The same quotient for a normal divisor whose significand's reciprocal is
-// known in advance: wide::reciprocal(b.significand), or 0 for not known (a
-// reciprocal is never 0). Two products and a correction instead of a
-// division.
-Extended divide(Extended a, Extended b, std::uint64_t reciprocal);
-double narrow_to_double(Extended a);
+// divide(a, b, reciprocal), the same quotient for a normal divisor whose
+// significand's reciprocal is known in advance: wide::reciprocal(
+// b.significand), or 0 for not known (a reciprocal is never 0). Two
+// products and a correction instead of a division. It and narrow_to_double
+// are inline below, as multiply is.
 
 inline Extended negate(Extended a) { return {static_cast<std::uint16_t>(a.sign_exponent ^ 0x8000), a.significand}; }
 
@@ -100,6 +99,14 @@ constexpr Extended multiply_normal_to_nearest(Extended a, Extended b) {
     const auto carried = static_cast<std::uint64_t>(rounded < up);  // all ones plus one
     const auto sign = static_cast<std::uint16_t>((a.sign_exponent ^ b.sign_exponent) & 0x8000);
     return {static_cast<std::uint16_t>(sign | (biased + static_cast<int>(carried))), rounded | (carried << 63)};
+}
+
+// Finite, nonzero and normal: the operands that need no special handling.
+constexpr bool both_normal(Extended a, Extended b) {
+    // A field from 1 to 0x7FFE, as one unsigned comparison each.
+    const unsigned ea = static_cast<unsigned>(a.biased_exponent()) - 1;
+    const unsigned eb = static_cast<unsigned>(b.biased_exponent()) - 1;
+    return ea < kLargestFiniteField && eb < kLargestFiniteField && (a.significand & b.significand & kIntegerBit) != 0;
 }
 
 // Numeric comparisons; a NaN compares unordered, so both give false.
@@ -162,6 +169,75 @@ inline double multiply_to_double(double a, double b) {
     }
 #endif
     return multiply_to_double_exact(a, b);
+}
+
+// The quotient of two normal values at 64 bits to nearest by the divisor's
+// reciprocal, for operands whose biased exponents differ, plus the bias,
+// by 2 to 0x7FFD: no result is then subnormal or beyond the range, even
+// after rounding. The quotient of the significands lies in (1/2, 2): a
+// dividend at least the divisor is halved first so that the 64-bit
+// quotient has its top bit set; the remainder r then rounds it, up when
+// 2r exceeds the divisor or equals it with the quotient odd.
+constexpr Extended divide_normal_to_nearest(Extended a, Extended b, std::uint64_t reciprocal) {
+    const std::uint64_t dividend = a.significand;
+    const std::uint64_t divisor = b.significand;
+    const bool halved = dividend >= divisor;
+    const wide::U128 numerator = halved ? wide::U128{dividend >> 1, dividend << 63} : wide::U128{dividend, 0};
+    std::uint64_t remainder = 0;
+    const std::uint64_t quotient = wide::divide_by_reciprocal(numerator, divisor, reciprocal, remainder);
+    const std::uint64_t rest = divisor - remainder;  // 2r > divisor when r > rest
+    const std::uint64_t up =
+        static_cast<std::uint64_t>(remainder > rest) | (static_cast<std::uint64_t>(remainder == rest) & quotient);
+    const std::uint64_t rounded = quotient + (up & 1);
+    const auto carried = static_cast<std::uint64_t>(rounded == 0);  // all ones plus one
+    const int biased = a.biased_exponent() - b.biased_exponent() + kExponentBias - static_cast<int>(!halved) +
+                       static_cast<int>(carried);
+    const auto sign = static_cast<std::uint16_t>((a.sign_exponent ^ b.sign_exponent) & 0x8000);
+    return {static_cast<std::uint16_t>(sign | biased), rounded | (carried << 63)};
+}
+
+namespace detail {
+// Every operand and setting (extended.cpp).
+Extended multiply_general(Extended a, Extended b);
+Extended divide_general(Extended a, Extended b, std::uint64_t reciprocal);
+double narrow_to_double_general(Extended a);
+}  // namespace detail
+
+inline Extended multiply(Extended a, Extended b) {
+    if (both_normal(a, b) && at_own_setting()) {
+        // The product's biased exponent before rounding is this or one more.
+        const int biased = a.biased_exponent() + b.biased_exponent() - kExponentBias;
+        if (biased >= 1 && biased + 1 < kLargestFiniteField) return multiply_normal_to_nearest(a, b);
+    }
+    return detail::multiply_general(a, b);
+}
+
+inline Extended divide(Extended a, Extended b, std::uint64_t reciprocal) {
+    if (reciprocal != 0 && both_normal(a, b) && at_own_setting()) {
+        // The quotient's biased exponent before rounding is this or one less.
+        const int biased = a.biased_exponent() - b.biased_exponent() + kExponentBias;
+        if (biased >= 2 && biased < kLargestFiniteField) return divide_normal_to_nearest(a, b, reciprocal);
+    }
+    return detail::divide_general(a, b, reciprocal);
+}
+
+// To binary64 as fst m64 stores it. Inline: to nearest, for a normal
+// operand whose exponent stays normal in binary64 (-1022 to 1022; a carry
+// at 1022 gives the exponent 1023, still finite).
+inline double narrow_to_double(Extended a) {
+    const int exponent = a.biased_exponent() - kExponentBias;
+    if ((x87::control_word() & x87::kRoundingMask) == x87::kRoundNearest && (a.significand & kIntegerBit) != 0 &&
+        exponent >= -1022 && exponent < 1023) {
+        const std::uint64_t sign = a.is_negative() ? std::uint64_t{1} << 63 : 0;
+        std::uint64_t kept = a.significand >> 11;  // 53 bits, the integer bit at bit 52
+        const std::uint64_t tail = a.significand & 0x7FF;
+        kept += static_cast<std::uint64_t>(tail > 0x400) | (static_cast<std::uint64_t>(tail == 0x400) & kept & 1);
+        // The field holds exponent + 1023; kept's integer bit, added at bit
+        // 52, supplies the 1. A carry into bit 53 adds one more, which is the
+        // exponent's increase.
+        return std::bit_cast<double>(sign + (static_cast<std::uint64_t>(exponent + 1022) << 52) + kept);
+    }
+    return detail::narrow_to_double_general(a);
 }
 
 }  // namespace potencia

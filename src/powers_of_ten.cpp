@@ -10,23 +10,7 @@
 namespace potencia {
 namespace {
 
-// 10^k exactly, for 5^k below 2^64: 5^k is the significand, 2^k goes to the exponent.
-constexpr Extended exact_power_of_ten(int k) {
-    std::uint64_t five_to_k = 1;
-    for (int i = 0; i < k; ++i) five_to_k *= 5;
-    const int shift = std::countl_zero(five_to_k);
-    return {static_cast<std::uint16_t>(kExponentBias + k + 63 - shift), five_to_k << shift};
-}
-
 constexpr PowerOfTen with_reciprocal(Extended value) { return {value, wide::reciprocal(value.significand)}; }
-
-template <std::size_t... K>
-constexpr std::array<PowerOfTen, sizeof...(K)> exact_powers(std::index_sequence<K...>) {
-    return {with_reciprocal(exact_power_of_ten(static_cast<int>(K)))...};
-}
-
-// 5^27 < 2^64 < 5^28.
-constexpr auto kExactPowers = exact_powers(std::make_index_sequence<28>());
 
 // The largest k for which the squaring loop is exact at a precision: every
 // square and product it forms is 10^j with j <= k, exact when 5^j fits in
@@ -35,7 +19,7 @@ int largest_exact_power(std::uint16_t control_word) {
     switch (control_word & x87::kPrecisionMask) {
         case x87::kPrecision24: return 10;
         case x87::kPrecision53: return 22;
-        default: return 27;
+        default: return kLargestExactPowerOfTen;
     }
 }
 
@@ -83,7 +67,7 @@ constexpr Extended kBinaryPowers[] = {
 // The rendering's rule with the given product.
 template <typename Multiply>
 constexpr Extended binary_powers_rule(int s, Multiply multiply_by) {
-    Extended power = kExactPowers[static_cast<std::size_t>(s & 7)].value;
+    Extended power = kExactPowersOfTen[static_cast<std::size_t>(s & 7)].value;
     for (int b = 3; b <= 8; ++b) {
         if ((s >> b & 1) != 0) power = multiply_by(power, kBinaryPowers[b - 3]);
     }
@@ -103,7 +87,7 @@ constexpr auto kRenderingPowersAtOwnSetting = rendering_powers_at_own_setting(st
 
 PowerOfTen power_of_ten_by_squaring(std::int32_t k) {
     if (k <= kLargestTabledPower && at_own_setting()) return kPowersAtOwnSetting[static_cast<std::size_t>(k)];
-    if (k <= largest_exact_power(x87::control_word())) return kExactPowers[static_cast<std::size_t>(k)];
+    if (k <= largest_exact_power(x87::control_word())) return kExactPowersOfTen[static_cast<std::size_t>(k)];
     return {power_of_ten_by_squaring_loop(k), 0};
 }
 

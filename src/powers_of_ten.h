@@ -3,9 +3,14 @@
 // current control word.
 #pragma once
 
+#include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "extended.h"
+#include "wide.h"
 
 namespace potencia {
 
@@ -18,6 +23,33 @@ inline constexpr Extended kMillion{0x4012, 0xF424000000000000u};
 // largest finite value, about 1.18973e4932, and 10^4933 above it.
 inline constexpr int kLargestDecimalExponent = 4932;
 
+// A power of ten with the reciprocal of its significand (wide::reciprocal)
+// for the division by it; 0 where it is not known.
+struct PowerOfTen {
+    Extended value;
+    std::uint64_t reciprocal;
+};
+
+namespace detail {
+// 10^k exactly, for 5^k below 2^64: 5^k is the significand, 2^k goes to the exponent.
+constexpr Extended exact_power_of_ten(int k) {
+    std::uint64_t five_to_k = 1;
+    for (int i = 0; i < k; ++i) five_to_k *= 5;
+    const int shift = std::countl_zero(five_to_k);
+    return {static_cast<std::uint16_t>(kExponentBias + k + 63 - shift), five_to_k << shift};
+}
+
+template <std::size_t... K>
+constexpr std::array<PowerOfTen, sizeof...(K)> exact_powers(std::index_sequence<K...>) {
+    return {PowerOfTen{exact_power_of_ten(static_cast<int>(K)),
+                       wide::reciprocal(exact_power_of_ten(static_cast<int>(K)).significand)}...};
+}
+}  // namespace detail
+
+// 10^0 to 10^27 exactly, with their reciprocals: 5^27 < 2^64 < 5^28.
+inline constexpr int kLargestExactPowerOfTen = 27;
+inline constexpr auto kExactPowersOfTen = detail::exact_powers(std::make_index_sequence<kLargestExactPowerOfTen + 1>());
+
 // The real-number read's rule, for 1 <= k <= 4932: square-and-multiply from
 // the lowest bit (power = 1, square = 10; for each bit of k from the lowest,
 // power = square * power when the bit is set, then square = square * square
@@ -27,10 +59,6 @@ inline constexpr int kLargestDecimalExponent = 4932;
 // whose every step is exact at the current precision.
 // The tables also hold each power's reciprocal (wide::reciprocal of its
 // significand) for the division by it; 0 where the loop formed it.
-struct PowerOfTen {
-    Extended value;
-    std::uint64_t reciprocal;
-};
 PowerOfTen power_of_ten_by_squaring(std::int32_t k);
 // The loop alone, for those tests.
 Extended power_of_ten_by_squaring_loop(std::int32_t k);

@@ -42,17 +42,19 @@ int hex_value(int c) {
 // precision holds exactly, a 64-bit integer does the same work without
 // rounding (a fast path that gives the 80-bit steps' bits, which the tests
 // hold it to); from then on the 80-bit steps take over.
+// While an integer is at most this, ten times it plus a digit is still
+// exact at the precision in force: (2^bits - 1 - 9) / 10.
+std::uint64_t exact_fold_limit() {
+    switch (x87::control_word() & x87::kPrecisionMask) {
+        case x87::kPrecision24: return ((std::uint64_t{1} << 24) - 10) / 10;
+        case x87::kPrecision53: return ((std::uint64_t{1} << 53) - 10) / 10;
+        default: return (~std::uint64_t{0} - 9) / 10;
+    }
+}
+
 class Accumulator {
 public:
-    // While the integer is at most the limit, ten times it plus a digit is
-    // still exact at the precision in force: (2^bits - 1 - 9) / 10.
-    Accumulator() {
-        switch (x87::control_word() & x87::kPrecisionMask) {
-            case x87::kPrecision24: fast_limit_ = ((std::uint64_t{1} << 24) - 10) / 10; break;
-            case x87::kPrecision53: fast_limit_ = ((std::uint64_t{1} << 53) - 10) / 10; break;
-            default: fast_limit_ = (~std::uint64_t{0} - 9) / 10; break;
-        }
-    }
+    Accumulator() : fast_limit_(exact_fold_limit()) {}
 
     // False when the fold would leave the 80-bit range: the digit is dropped.
     bool fold(int digit) {
@@ -146,10 +148,87 @@ double narrow_clamped(Extended value) {
     return narrow_to_double(value);
 }
 
+// The value the read gives for its mantissa, scale and sign.
+double real_value(Extended mantissa, std::int64_t scale, bool negative) {
+    // The common case at the program's own setting: the power is exact
+    // (the squaring loop's result too) and one product or quotient rounds.
+    // A quotient by at most 10^27 cannot leave the range; a product beyond
+    // it is an infinity here, where the general path below makes the
+    // largest binary64 at once, and the clamped narrowing gives that too.
+    if (scale >= -kLargestExactPowerOfTen && scale <= kLargestExactPowerOfTen && !mantissa.is_zero() &&
+        at_own_setting()) {
+        const PowerOfTen power = kExactPowersOfTen[static_cast<std::size_t>(scale < 0 ? -scale : scale)];
+        const Extended value =
+            scale < 0 ? divide(mantissa, power.value, power.reciprocal) : multiply(power.value, mantissa);
+        return narrow_clamped(negative ? negate(value) : value);
+    }
+    if (scale > kScaleLimit) scale = kScaleLimit;
+    if (scale < -kScaleLimit) scale = -kScaleLimit;
+    Extended value = scale_mantissa(mantissa, static_cast<std::int32_t>(scale));
+    if (negative) value = negate(value);
+    return narrow_clamped(value);
+}
+
+// The common text in one pass over the buffered bytes: an optional sign,
+// digits, optionally a point and digits, optionally an exponent part, all
+// in the buffer together with the byte that ends them, and every mantissa
+// digit folding exactly into the 64-bit integer. It gives what the
+// character-at-a-time read below gives for such a text; for every other
+// text it returns false having consumed nothing, and that read starts.
+// Folds the digits from p into `integer` as the read does, stopping at the
+// first non-digit or before the last buffered byte (some byte must follow
+// the text); false when a digit would not fold exactly.
+bool fold_digit_run(const char*& p, const char* end, std::uint64_t& integer, std::uint64_t limit) {
+    for (; end - p > 1 && is_decimal(static_cast<unsigned char>(*p)); ++p) {
+        if (integer > limit) return false;
+        integer = integer * 10 + static_cast<unsigned>(*p - '0');
+    }
+    return true;
+}
+
+bool read_plain_real(InputStream& in, double& x) {
+    const std::string_view bytes = in.buffered();
+    const char* const end = bytes.data() + bytes.size();
+    const char* p = bytes.data();
+    const auto digit_at = [&](const char* at) { return at + 1 < end && is_decimal(static_cast<unsigned char>(*at)); };
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    const std::uint64_t limit = exact_fold_limit();
+    std::uint64_t integer = 0;
+    std::int64_t scale = 0;
+    const char* const first_digit = p;
+    if (!fold_digit_run(p, end, integer, limit)) return false;
+    bool any_digit = p != first_digit;
+    if (p + 1 < end && *p == '.') {
+        const char* const first_fraction = ++p;
+        if (!fold_digit_run(p, end, integer, limit)) return false;
+        scale = first_fraction - p;
+        any_digit = any_digit || p != first_fraction;
+    }
+    if (!any_digit || p + 1 >= end) return false;
+    if (*p == 'e' || *p == 'E') {
+        const char* q = p + 1;
+        bool exponent_negative = false;
+        if (q < end && (*q == '+' || *q == '-')) exponent_negative = *q++ == '-';
+        if (!digit_at(q)) return false;  // a failure, or a text that goes on past the buffer
+        std::int64_t exponent = 0;
+        for (; digit_at(q); ++q) {
+            if (exponent < kExponentDigitLimit) exponent = exponent * 10 + (*q - '0');
+        }
+        if (q + 1 >= end) return false;
+        scale += exponent_negative ? -exponent : exponent;
+        p = q;
+    }
+    in.consume(static_cast<std::size_t>(p - bytes.data()));
+    x = real_value(extended_from_uint(integer), scale, negative);
+    return true;
+}
+
 }  // namespace
 
 InputStream& read_real(InputStream& in, double& x) {
     if (!in.begin_read()) return in;
+    if (read_plain_real(in, x)) return in;
     int c = in.peek();
     const bool negative = consume_sign(in, c);
     Accumulator mantissa;
@@ -197,11 +276,7 @@ InputStream& read_real(InputStream& in, double& x) {
         });
         scale += exponent_negative ? -exponent : exponent;
     }
-    if (scale > kScaleLimit) scale = kScaleLimit;
-    if (scale < -kScaleLimit) scale = -kScaleLimit;
-    Extended value = scale_mantissa(mantissa.value(), static_cast<std::int32_t>(scale));
-    if (negative) value = negate(value);
-    x = narrow_clamped(value);
+    x = real_value(mantissa.value(), scale, negative);
     return in;
 }
 

@@ -214,6 +214,58 @@ void latency(benchmark::State& state) {
     compare(state, same_bits, 2.0 * kChainPairs, ours, theirs);
 }
 
+#if defined(__x86_64__)
+// The floors under the software's latency: the one 64-bit instruction that
+// its multiply and its divide cannot do without, alone in a dependent
+// chain, beside the x87's chain in registers. They form no 80-bit result,
+// so there are no bits to compare. The multiply's floor is mul, the top
+// half of the product with the integer bit set again (an or); the divide's
+// is divq of a 128-bit dividend whose high word, the last quotient halved,
+// lies below the divisor (whose top bit is set), so the quotient fits.
+std::uint64_t mul_chain(std::uint64_t value, std::uint64_t factor, std::uint32_t steps) {
+    for (; steps > 0; --steps) {
+        std::uint64_t high;
+        std::uint64_t low = value;
+        __asm__("mulq %[f]" : "+a"(low), "=d"(high) : [f] "r"(factor));
+        value = high | 0x8000000000000000u;
+    }
+    return value;
+}
+
+std::uint64_t divq_chain(std::uint64_t value, std::uint64_t divisor, std::uint32_t steps) {
+    for (; steps > 0; --steps) {
+        std::uint64_t high = value >> 1;
+        std::uint64_t low = value;
+        __asm__("divq %[d]" : "+a"(low), "+d"(high) : [d] "r"(divisor));
+        value = low;
+    }
+    return value;
+}
+
+template <Op op>
+void instruction_floor(benchmark::State& state) {
+    potencia::_fpreset();
+    const X87Setting setting;
+    const auto [c, d] = chain_operands<op>();
+    const X87Value xc = to_x87(c), xd = to_x87(d);
+    const auto x87_chain = x87_loops<op>().chain_in_registers;
+    std::uint64_t ours_value = 0;
+    X87Value theirs_value{};
+    const auto ours = [&] {
+        const std::uint64_t start = potencia::extended_from_uint(1).significand;
+        ours_value = op == Op::multiply ? mul_chain(start, c.significand, 2 * kChainPairs)
+                                        : divq_chain(start, c.significand, 2 * kChainPairs);
+        benchmark::DoNotOptimize(ours_value);
+    };
+    const auto theirs = [&] {
+        theirs_value = to_x87(potencia::extended_from_uint(1));
+        x87_chain(theirs_value, xc, xd, kChainPairs);
+    };
+    compare(
+        state, [] { return std::string{}; }, 2.0 * kChainPairs, ours, theirs);
+}
+#endif
+
 template <Op op>
 void throughput_against_registers(benchmark::State& state) {
     potencia::_fpreset();
@@ -271,8 +323,14 @@ void throughput_against_memory(benchmark::State& state) {
     }
     std::vector<Extended> r(kArrayCount);
     const X87Loops loops = x87_loops<op>();
+    // Local pointers, as the x87 loop gets them in registers: the stores
+    // could otherwise make the compiler reload the vectors' data pointers
+    // in every pass.
     const auto ours = [&] {
-        for (std::size_t i = 0; i < kArrayCount; ++i) r[i] = software<op>(a[i], b[i]);
+        const Extended* const pa = a.data();
+        const Extended* const pb = b.data();
+        Extended* const pr = r.data();
+        for (std::size_t i = 0; i < kArrayCount; ++i) pr[i] = software<op>(pa[i], pb[i]);
     };
     const auto theirs = [&] { loops.arrays_in_memory(xa.data(), xb.data(), xr.data(), kArrayCount); };
     const auto same_bits = [&]() -> std::string {
@@ -372,6 +430,10 @@ void register_arithmetic_benchmarks(int rounds) {
     add("divide/latency/x87_memory", latency<Op::divide, true>);
     add("divide/throughput/x87_registers", throughput_against_registers<Op::divide>);
     add("divide/throughput/x87_memory", throughput_against_memory<Op::divide>);
+#if defined(__x86_64__)
+    add("multiply/floor/x87_registers", instruction_floor<Op::multiply>);
+    add("divide/floor/x87_registers", instruction_floor<Op::divide>);
+#endif
     add("power/x87", power_loop<x87_raise>)->Arg(1000)->Arg(2147483647);
     add("power/plain_double", power_loop<plain_raise>)->Arg(1000)->Arg(2147483647);
 }

@@ -77,6 +77,10 @@ def main():
         latency_target, throughput_target = (1.0, 1.0) if op == "divide" else (2.5, 1.5)
         micro_row(f"80-bit {label}, latency", f"{op}/latency/x87_registers", "x87 in registers", latency_target)
         micro_row(f"80-bit {label}, latency", f"{op}/latency/x87_memory", "x87, loads and store")
+        instruction = {"multiply": "one mul alone", "divide": "one divq alone"}.get(op)
+        if instruction:
+            micro_row(f"{instruction} (the software's floor), latency", f"{op}/floor/x87_registers",
+                      "x87 in registers")
         micro_row(f"80-bit {label}, throughput", f"{op}/throughput/x87_registers", "x87 in registers")
         micro_row(f"80-bit {label}, throughput", f"{op}/throughput/x87_memory", "x87, loads and store",
                   throughput_target)

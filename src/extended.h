@@ -9,6 +9,7 @@
 #include <bit>
 #include <cfloat>
 #include <cstdint>
+#include <type_traits>
 
 #include "wide.h"
 
@@ -78,6 +79,26 @@ inline Extended negate(Extended a) { return {static_cast<std::uint16_t>(a.sign_e
 // The integer value of a finite, non-negative whole number below 2^64.
 std::uint64_t integer_value(Extended whole);
 
+namespace detail {
+// if_set when `flag` (0 or 1) is 1, else if_clear, without a branch:
+// compilers may turn a conditional expression into one, which a choice
+// with no pattern makes costly, and a mask costs more steps than x86-64's
+// conditional move.
+constexpr std::uint64_t choose_by_flag(std::uint64_t flag, std::uint64_t if_set, std::uint64_t if_clear) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (!std::is_constant_evaluated()) {
+        __asm__("test %[flag], %[flag]\n\tcmovnz %[if_set], %[chosen]"
+                : [chosen] "+r"(if_clear)
+                : [flag] "r"(flag), [if_set] "r"(if_set)
+                : "cc");
+        return if_clear;
+    }
+#endif
+    const std::uint64_t mask = 0 - flag;
+    return (if_set & mask) | (if_clear & ~mask);
+}
+}  // namespace detail
+
 // The product of two normal values at 64 bits to nearest, for operands
 // whose biased exponents sum, less the bias, to 1 to 0x7FFC: no result is
 // then subnormal or beyond the range, even after rounding. It is multiply's
@@ -85,20 +106,32 @@ std::uint64_t integer_value(Extended whole);
 // reaches 2, and whether it rounds up, have no pattern a branch could
 // learn), and a constant expression, so that tables of products can be
 // made by the compiler. The product of two normal significands lies in
-// [2^126, 2^128); its top 64 bits and the bits below are taken for both
-// places of the leading bit, and the right one chosen.
+// [2^126, 2^128). Both places of its leading bit are rounded side by side
+// from the product's halves and the right one chosen last, so that the
+// choice waits on no rounding: the longest dependent path is the multiply,
+// three steps of rounding and the choice.
 constexpr Extended multiply_normal_to_nearest(Extended a, Extended b) {
     const wide::U128 product = wide::multiply(a.significand, b.significand);
-    const std::uint64_t above_two = product.high >> 63;
-    const std::uint64_t keep = 0 - above_two;  // all ones when the leading bit is already at 127
-    const std::uint64_t high = (product.high & keep) | (((product.high << 1) | (product.low >> 63)) & ~keep);
-    const std::uint64_t low = product.low << (1 - above_two);
-    const int biased = a.biased_exponent() + b.biased_exponent() - kExponentBias + static_cast<int>(above_two);
-    const std::uint64_t up = (low >> 63) & (static_cast<std::uint64_t>((low << 1) != 0) | (high & 1));
-    const std::uint64_t rounded = high + up;
-    const auto carried = static_cast<std::uint64_t>(rounded < up);  // all ones plus one
+    const std::uint64_t high = product.high;
+    const std::uint64_t low = product.low;
+    // Leading bit at 127: high is kept, low's top bit is the first dropped.
+    // The product is at most (2^64 - 1)^2, so high is at most 2^64 - 2 and
+    // rounding it up never carries out.
+    const std::uint64_t up_at_top = (low >> 63) & (static_cast<std::uint64_t>((low << 1) != 0) | (high & 1));
+    const std::uint64_t rounded_at_top = high + up_at_top;
+    // Leading bit at 126: the kept bits move up one place. Rounding them up
+    // may carry out, to 2^64: the integer bit alone, one exponent higher.
+    const std::uint64_t kept_below = (high << 1) | (low >> 63);
+    const std::uint64_t up_below = (low >> 62) & (static_cast<std::uint64_t>((low << 2) != 0) | (low >> 63)) & 1;
+    const std::uint64_t over_below = static_cast<std::uint64_t>(kept_below == ~std::uint64_t{0}) & up_below;
+    const std::uint64_t rounded_below = (kept_below + up_below) | (over_below << 63);
+    const std::uint64_t at_top = high >> 63;
+    const std::uint64_t rounded = detail::choose_by_flag(at_top, rounded_at_top, rounded_below);
+    const std::uint64_t over = over_below & (at_top ^ 1);
+    const int biased =
+        a.biased_exponent() + b.biased_exponent() - kExponentBias + static_cast<int>(at_top) + static_cast<int>(over);
     const auto sign = static_cast<std::uint16_t>((a.sign_exponent ^ b.sign_exponent) & 0x8000);
-    return {static_cast<std::uint16_t>(sign | (biased + static_cast<int>(carried))), rounded | (carried << 63)};
+    return {static_cast<std::uint16_t>(sign | biased), rounded};
 }
 
 // Finite, nonzero and normal: the operands that need no special handling.

@@ -176,14 +176,16 @@ double real_value(Extended mantissa, std::int64_t scale, bool negative) {
 // character-at-a-time read below gives for such a text; for every other
 // text it returns false having consumed nothing, and that read starts.
 // Folds the digits from p into `integer` as the read does, stopping at the
-// first non-digit or before the last buffered byte (some byte must follow
-// the text); false when a digit would not fold exactly.
-bool fold_digit_run(const char*& p, const char* end, std::uint64_t& integer, std::uint64_t limit) {
-    for (; end - p > 1 && is_decimal(static_cast<unsigned char>(*p)); ++p) {
-        if (integer > limit) return false;
+// first non-digit or at `last` (some byte must follow the text); false when
+// a digit would not fold exactly. That is tested once per run: the integer
+// may wrap meanwhile, but is then not used.
+bool fold_digit_run(const char*& p, const char* last, std::uint64_t& integer, std::uint64_t limit) {
+    bool inexact = false;
+    for (; p < last && is_decimal(static_cast<unsigned char>(*p)); ++p) {
+        inexact |= integer > limit;
         integer = integer * 10 + static_cast<unsigned>(*p - '0');
     }
-    return true;
+    return !inexact;
 }
 
 bool read_plain_real(InputStream& in, double& x) {
@@ -197,11 +199,11 @@ bool read_plain_real(InputStream& in, double& x) {
     std::uint64_t integer = 0;
     std::int64_t scale = 0;
     const char* const first_digit = p;
-    if (!fold_digit_run(p, end, integer, limit)) return false;
+    if (!fold_digit_run(p, end - 1, integer, limit)) return false;
     bool any_digit = p != first_digit;
     if (p + 1 < end && *p == '.') {
         const char* const first_fraction = ++p;
-        if (!fold_digit_run(p, end, integer, limit)) return false;
+        if (!fold_digit_run(p, end - 1, integer, limit)) return false;
         scale = first_fraction - p;
         any_digit = any_digit || p != first_fraction;
     }

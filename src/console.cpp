@@ -121,12 +121,17 @@ bool InputStream::begin_read() {
     if (condition_ != Condition::good) return false;
     if (tied_ != nullptr) tied_->flush();
     for (;;) {
-        // Scan the buffer directly, 32 bytes at a time while all are white
-        // space: it can come by the gigabyte.
+        // Scan the buffer directly. White space can come by the gigabyte:
+        // past the first 16 bytes of a run it is taken 32 at a time. Most
+        // reads follow a separator or two, which the bytes' own test takes.
         const char* const buffer = buffer_.get();
         std::size_t at = position_;
-        while (end_ - at >= 32 && all_white_space(buffer + at)) at += 32;
-        while (at < end_ && is_white_space(static_cast<unsigned char>(buffer[at]))) ++at;
+        for (std::size_t run = 1; at < end_ && is_white_space(static_cast<unsigned char>(buffer[at])); ++run) {
+            ++at;
+            if (run == 16) {
+                while (end_ - at >= 32 && all_white_space(buffer + at)) at += 32;
+            }
+        }
         position_ = at;
         if (at < end_) return true;
         if (refill() == kEnd) {

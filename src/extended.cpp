@@ -123,11 +123,13 @@ U128 shift_left(U128 value, int count) {
 // - pack_extended, inline: 64 bits to nearest, for a biased exponent from 1
 //   to 0x7FFD, where no result is subnormal and a carry out of the
 //   significand reaches at most 0x7FFE, the largest finite field;
-// - multiply_normal_to_nearest (extended.h): the same for a product of two
-//   normal operands, without branches, and usable at compile time;
-// - narrow_to_double, inline: to nearest, for a normal operand whose
-//   exponent stays normal in binary64 (-1022 to 1022; a carry at 1022 gives
-//   the exponent 1023, still finite);
+// - in extended.h, inline, at 64 bits to nearest on normal operands whose
+//   result stays in the normal range: multiply_normal_to_nearest (without
+//   branches, and usable at compile time), divide_normal_to_nearest (by a
+//   known reciprocal) and add_normal_to_nearest (which hands its rarer
+//   cases back); each is the own case of multiply, divide and add;
+// - narrow_to_double (extended.h), inline: to nearest, for a normal operand
+//   with an exponent in binary64's normal range (-1022 to 1023);
 // - multiply_to_double (extended.h) and multiply_to_double_exact: the power
 //   loop's product at the program's own setting, the host's binary64
 //   product where only one rounding can matter, otherwise both roundings on
@@ -360,7 +362,8 @@ Extended detail::divide_general(Extended a, Extended b, std::uint64_t reciprocal
     });
 }
 
-Extended add(Extended a, Extended b) {
+// Every operand and setting; also the program's own case when add_normal_to_nearest leaves it.
+Extended detail::add_general(Extended a, Extended b) {
     if (!both_normal(a, b) && has_special_operand(a, b)) {
         if (is_unsupported(a) || is_unsupported(b)) return kIndefinite;
         if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);

@@ -64,9 +64,8 @@ Extended extended_from_double(double value);
 Extended extended_from_uint(std::uint64_t value);
 
 // Rounded operations, as the x87's fmul, fdiv, fadd, frndint and fst m64.
-// multiply is inline below: its own case is a few instructions.
+// multiply and add are inline below: their own cases are a few instructions.
 Extended divide(Extended a, Extended b);
-Extended add(Extended a, Extended b);
 Extended round_to_integer(Extended a);
 // divide(a, b, reciprocal), the same quotient for a normal divisor whose
 // significand's reciprocal is known in advance: wide::reciprocal(
@@ -100,8 +99,9 @@ constexpr std::uint64_t choose_by_flag(std::uint64_t flag, std::uint64_t if_set,
 }  // namespace detail
 
 // The product of two normal values at 64 bits to nearest, for operands
-// whose biased exponents sum, less the bias, to 1 to 0x7FFC: no result is
-// then subnormal or beyond the range, even after rounding. It is multiply's
+// whose biased exponents sum, less the bias, to 1 to 0x7FFD: no result is
+// then subnormal or beyond the range, even after rounding (which moves the
+// exponent up by one at most). It is multiply's
 // own case, written without branches on the data (whether the product
 // reaches 2, and whether it rounds up, have no pattern a branch could
 // learn), and a constant expression, so that tables of products can be
@@ -206,11 +206,16 @@ inline double multiply_to_double(double a, double b) {
 
 // The quotient of two normal values at 64 bits to nearest by the divisor's
 // reciprocal, for operands whose biased exponents differ, plus the bias,
-// by 2 to 0x7FFD: no result is then subnormal or beyond the range, even
-// after rounding. The quotient of the significands lies in (1/2, 2): a
-// dividend at least the divisor is halved first so that the 64-bit
-// quotient has its top bit set; the remainder r then rounds it, up when
-// 2r exceeds the divisor or equals it with the quotient odd.
+// by 2 to 0x7FFE: no result is then subnormal or beyond the range. The
+// significands' quotient d / v lies in (1/2, 2): a dividend at least the
+// divisor is halved first, so that the 64-bit quotient q of N = d * 2^63
+// (halved) or d * 2^64 has its top bit set; its remainder r rounds it up
+// when 2r > v. Nothing else can happen at 64 bits:
+// - no tie: 2r = v would make 2N = (2q + 1) v, but 2N has at least 64
+//   factors of 2 and (2q + 1) v at most 63;
+// - no carry out of q: that needs N / v >= 2^64 - 1/2, so d > 2v - 1 when
+//   halved (then d >= 2v >= 2^64) and d > v - 1/2 otherwise (then d >= v,
+//   which is halved).
 constexpr Extended divide_normal_to_nearest(Extended a, Extended b, std::uint64_t reciprocal) {
     const std::uint64_t dividend = a.significand;
     const std::uint64_t divisor = b.significand;
@@ -218,19 +223,75 @@ constexpr Extended divide_normal_to_nearest(Extended a, Extended b, std::uint64_
     const wide::U128 numerator = halved ? wide::U128{dividend >> 1, dividend << 63} : wide::U128{dividend, 0};
     std::uint64_t remainder = 0;
     const std::uint64_t quotient = wide::divide_by_reciprocal(numerator, divisor, reciprocal, remainder);
-    const std::uint64_t rest = divisor - remainder;  // 2r > divisor when r > rest
-    const std::uint64_t up =
-        static_cast<std::uint64_t>(remainder > rest) | (static_cast<std::uint64_t>(remainder == rest) & quotient);
-    const std::uint64_t rounded = quotient + (up & 1);
-    const auto carried = static_cast<std::uint64_t>(rounded == 0);  // all ones plus one
-    const int biased = a.biased_exponent() - b.biased_exponent() + kExponentBias - static_cast<int>(!halved) +
-                       static_cast<int>(carried);
+    const auto up = static_cast<std::uint64_t>(remainder > divisor - remainder);
+    const int biased = a.biased_exponent() - b.biased_exponent() + kExponentBias - static_cast<int>(!halved);
     const auto sign = static_cast<std::uint16_t>((a.sign_exponent ^ b.sign_exponent) & 0x8000);
-    return {static_cast<std::uint16_t>(sign | biased), rounded | (carried << 63)};
+    return {static_cast<std::uint16_t>(sign | biased), quotient + up};
+}
+
+// The sum of two normal values at 64 bits to nearest, where it is normal
+// and the operands' exponents lie within 63 of each other or 66 or more
+// apart; every other case (a zero, subnormal or overflowing sum, a
+// cancellation of more than one leading bit from a difference, distances
+// 64 and 65) comes back with exponent field 0, for the general path. It
+// branches: the order, the signs and the place of the leading bit decide
+// which few steps run, and a chain of sums meets one pattern of them again
+// and again, where a prediction takes the choice off the dependent path.
+constexpr Extended add_normal_to_nearest(Extended a, Extended b) {
+    constexpr Extended kRedo{0, 0};
+    if (b.biased_exponent() > a.biased_exponent() ||
+        (b.biased_exponent() == a.biased_exponent() && b.significand > a.significand)) {
+        const Extended larger = b;
+        b = a;
+        a = larger;
+    }
+    const int distance = a.biased_exponent() - b.biased_exponent();
+    // From 66 places down, b is below a quarter of a's last place: the sum
+    // rounds to a, and so does the difference (at a's binade's bottom, b is
+    // below half a last place of the binade under it).
+    if (distance >= 66) return a;
+    if (distance >= 64) return kRedo;
+    const std::uint64_t x = a.significand;
+    const std::uint64_t y = b.significand;
+    const std::uint64_t y_high = y >> distance;
+    const std::uint64_t y_low = (y << 1) << (63 - distance);  // y << (64 - distance), 0 at distance 0
+    int biased = a.biased_exponent();
+    std::uint64_t kept;
+    std::uint64_t dropped;  // the bits below kept's last, left-aligned, bit 0 sticky
+    if (((a.sign_exponent ^ b.sign_exponent) & 0x8000) == 0) {
+        kept = x + y_high;
+        dropped = y_low;
+        if (kept < x) {
+            // Carried out: one place right. dropped's last bit is clear (y
+            // moved at most 63 places), so nothing falls off.
+            dropped = (kept << 63) | (dropped >> 1);
+            kept = (kept >> 1) | kIntegerBit;
+            ++biased;
+        }
+    } else {
+        // |a| >= |b|, so (x, 0) - (y_high, y_low) never borrows out.
+        kept = x - y_high - static_cast<std::uint64_t>(y_low != 0);
+        dropped = 0 - y_low;
+        if ((kept & kIntegerBit) == 0) {
+            // Distances of 2 or more lose one leading bit at most; more
+            // is left to the general path.
+            if ((kept & (kIntegerBit >> 1)) == 0) return kRedo;
+            kept = (kept << 1) | (dropped >> 63);
+            dropped <<= 1;
+            --biased;
+        }
+    }
+    const std::uint64_t up = (dropped >> 63) & (static_cast<std::uint64_t>((dropped << 1) != 0) | (kept & 1));
+    const std::uint64_t rounded = kept + up;
+    const auto over = static_cast<std::uint64_t>(rounded < up);  // all ones plus one
+    biased += static_cast<int>(over);
+    if (biased < 1 || biased >= kLargestFiniteField + 1) return kRedo;
+    return {static_cast<std::uint16_t>((a.sign_exponent & 0x8000) | biased), rounded | (over << 63)};
 }
 
 namespace detail {
 // Every operand and setting (extended.cpp).
+Extended add_general(Extended a, Extended b);
 Extended multiply_general(Extended a, Extended b);
 Extended divide_general(Extended a, Extended b, std::uint64_t reciprocal);
 double narrow_to_double_general(Extended a);
@@ -240,27 +301,36 @@ inline Extended multiply(Extended a, Extended b) {
     if (both_normal(a, b) && at_own_setting()) {
         // The product's biased exponent before rounding is this or one more.
         const int biased = a.biased_exponent() + b.biased_exponent() - kExponentBias;
-        if (biased >= 1 && biased + 1 < kLargestFiniteField) return multiply_normal_to_nearest(a, b);
+        if (biased >= 1 && biased < kLargestFiniteField) return multiply_normal_to_nearest(a, b);
     }
     return detail::multiply_general(a, b);
 }
 
+inline Extended add(Extended a, Extended b) {
+    if (both_normal(a, b) && at_own_setting()) {
+        const Extended sum = add_normal_to_nearest(a, b);
+        if (sum.biased_exponent() != 0) return sum;
+    }
+    return detail::add_general(a, b);
+}
+
 inline Extended divide(Extended a, Extended b, std::uint64_t reciprocal) {
     if (reciprocal != 0 && both_normal(a, b) && at_own_setting()) {
-        // The quotient's biased exponent before rounding is this or one less.
+        // The quotient's biased exponent is this or one less.
         const int biased = a.biased_exponent() - b.biased_exponent() + kExponentBias;
-        if (biased >= 2 && biased < kLargestFiniteField) return divide_normal_to_nearest(a, b, reciprocal);
+        if (biased >= 2 && biased <= kLargestFiniteField) return divide_normal_to_nearest(a, b, reciprocal);
     }
     return detail::divide_general(a, b, reciprocal);
 }
 
 // To binary64 as fst m64 stores it. Inline: to nearest, for a normal
-// operand whose exponent stays normal in binary64 (-1022 to 1022; a carry
-// at 1022 gives the exponent 1023, still finite).
+// operand with an exponent from -1022 to 1023, binary64's normal range; a
+// carry at 1023 gives the field 0x7FF with a zero fraction, the infinity
+// that overflow gives when rounding to nearest.
 inline double narrow_to_double(Extended a) {
     const int exponent = a.biased_exponent() - kExponentBias;
     if ((x87::control_word() & x87::kRoundingMask) == x87::kRoundNearest && (a.significand & kIntegerBit) != 0 &&
-        exponent >= -1022 && exponent < 1023) {
+        exponent >= -1022 && exponent <= 1023) {
         const std::uint64_t sign = a.is_negative() ? std::uint64_t{1} << 63 : 0;
         std::uint64_t kept = a.significand >> 11;  // 53 bits, the integer bit at bit 52
         const std::uint64_t tail = a.significand & 0x7FF;

@@ -101,33 +101,42 @@ constexpr std::uint64_t choose_by_flag(std::uint64_t flag, std::uint64_t if_set,
 // The product of two normal values at 64 bits to nearest, for operands
 // whose biased exponents sum, less the bias, to 1 to 0x7FFD: no result is
 // then subnormal or beyond the range, even after rounding (which moves the
-// exponent up by one at most). It is multiply's
-// own case, written without branches on the data (whether the product
-// reaches 2, and whether it rounds up, have no pattern a branch could
-// learn), and a constant expression, so that tables of products can be
-// made by the compiler. The product of two normal significands lies in
-// [2^126, 2^128). Both places of its leading bit are rounded side by side
-// from the product's halves and the right one chosen last, so that the
-// choice waits on no rounding: the longest dependent path is the multiply,
-// three steps of rounding and the choice.
+// exponent up by one at most). It is multiply's own case, written without
+// branches on the data (whether the product reaches 2, and whether it
+// rounds up, have no pattern a branch could learn), and a constant
+// expression, so that tables of products can be made by the compiler. The
+// product of two normal significands lies in [2^126, 2^128). Both places of
+// its leading bit are rounded side by side from the product's halves and
+// the right one chosen last, so that the choice waits on no rounding: the
+// dependent path is the multiply, a few single steps and the choice.
 constexpr Extended multiply_normal_to_nearest(Extended a, Extended b) {
     const wide::U128 product = wide::multiply(a.significand, b.significand);
     const std::uint64_t high = product.high;
     const std::uint64_t low = product.low;
-    // Leading bit at 127: high is kept, low's top bit is the first dropped.
-    // The product is at most (2^64 - 1)^2, so high is at most 2^64 - 2 and
-    // rounding it up never carries out.
-    const std::uint64_t up_at_top = (low >> 63) & (static_cast<std::uint64_t>((low << 1) != 0) | (high & 1));
+    // Leading bit at 127: high is kept and low dropped; to nearest, ties to
+    // even, it rounds up when low exceeds half (2^63), or equals it with
+    // high odd. The product is at most (2^64 - 1)^2, so high is at most
+    // 2^64 - 2 and rounding it up never carries out.
+    const auto up_at_top = static_cast<std::uint64_t>(low > kIntegerBit - (high & 1));
     const std::uint64_t rounded_at_top = high + up_at_top;
-    // Leading bit at 126: the kept bits move up one place. Rounding them up
-    // may carry out, to 2^64: the integer bit alone, one exponent higher.
+    // Leading bit at 126: the kept bits move up one place, low's top bit
+    // becomes the last kept one and low << 1 is dropped. It rounds up when
+    // (low << 1) + the last kept bit exceeds half; low << 1 is even, so
+    // that sum cannot wrap.
     const std::uint64_t kept_below = (high << 1) | (low >> 63);
-    const std::uint64_t up_below = (low >> 62) & (static_cast<std::uint64_t>((low << 2) != 0) | (low >> 63)) & 1;
-    const std::uint64_t over_below = static_cast<std::uint64_t>(kept_below == ~std::uint64_t{0}) & up_below;
-    const std::uint64_t rounded_below = (kept_below + up_below) | (over_below << 63);
+    const auto up_below = static_cast<std::uint64_t>((low << 1) + (low >> 63) > kIntegerBit);
+    // Here kept_below has its top bit set, so the sum has too, unless it
+    // carried out to 2^64: then the integer bit alone stands for it, one
+    // exponent higher.
+    const std::uint64_t sum_below = kept_below + up_below;
+    const std::uint64_t rounded_below = sum_below | kIntegerBit;
     const std::uint64_t at_top = high >> 63;
     const std::uint64_t rounded = detail::choose_by_flag(at_top, rounded_at_top, rounded_below);
-    const std::uint64_t over = over_below & (at_top ^ 1);
+    // The sum is 0 only when it carried out (kept_below is then at least
+    // 2^63) or when kept_below is 0, which only happens with the leading bit
+    // at 127. Testing the sum, not the carry, lets the compiler add with a
+    // carry flag.
+    const std::uint64_t over = static_cast<std::uint64_t>(sum_below == 0) & (at_top ^ 1);
     const int biased =
         a.biased_exponent() + b.biased_exponent() - kExponentBias + static_cast<int>(at_top) + static_cast<int>(over);
     const auto sign = static_cast<std::uint16_t>((a.sign_exponent ^ b.sign_exponent) & 0x8000);

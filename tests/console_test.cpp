@@ -166,23 +166,30 @@ TEST(ConsoleTest, ADigitRunStopsAtTheFirstOtherByte) {
 // What a read skips before its number: the bytes 9 to 13 and 32, and no
 // other (a carriage return never reaches the reads, so 13 is skipped by text
 // mode first). Every other byte is where the read starts, and fails unless
-// it begins a number. Each byte is tried at every place of 40 bytes of
-// white space, where the scan goes 32 bytes at a time and then one by one.
+// it begins a number. Each byte is tried at every place of 80 to 111 bytes
+// of white space, where the scan takes 16 bytes one by one, blocks of 32 at
+// once and the rest one by one again; the lengths put the blocks' end at
+// every distance from the buffer's end, which is the allocation's end too,
+// so that a block read past it shows under the sanitizers.
 TEST(ConsoleTest, AReadSkipsExactlyTheWhiteSpaceBytes) {
-    const std::string blanks = " \t\n\v\f \t\n\v\f \t\n\v\f \t\n\v\f \t\n\v\f \t\n\v\f \t\n\v\f \t\n\v\f";
-    for (int c = 0; c < 256; ++c) {
-        if (c == 26 || (c >= '0' && c <= '9') || c == '+' || c == '-')
-            continue;  // an end of input, or a number's start
-        for (std::size_t place = 0; place < blanks.size(); ++place) {
-            std::string text = blanks;
-            text[place] = static_cast<char>(c);
-            MemorySource source({text + "7"});
-            InputStream in(source, 64);
-            std::int32_t n = 0;
-            in >> n;
-            const bool skipped = c == ' ' || (c >= 9 && c <= 13);
-            EXPECT_EQ(in.good(), skipped) << c << " at " << place;
-            EXPECT_EQ(n, skipped ? 7 : 0) << c << " at " << place;
+    for (std::size_t length = 80; length < 112; ++length) {
+        std::string blanks;
+        while (blanks.size() < length) blanks += " \t\n\v\f";
+        blanks.resize(length);
+        for (int c = 0; c < 256; ++c) {
+            if (c == 26 || (c >= '0' && c <= '9') || c == '+' || c == '-')
+                continue;  // an end of input, or a number's start
+            for (std::size_t place = 0; place < blanks.size(); ++place) {
+                std::string text = blanks;
+                text[place] = static_cast<char>(c);
+                MemorySource source({text + "7"});
+                InputStream in(source, text.size() + 1);
+                std::int32_t n = 0;
+                in >> n;
+                const bool skipped = c == ' ' || (c >= 9 && c <= 13);
+                ASSERT_EQ(in.good(), skipped) << c << " at " << place << " of " << length;
+                ASSERT_EQ(n, skipped ? 7 : 0) << c << " at " << place << " of " << length;
+            }
         }
     }
 }

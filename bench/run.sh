@@ -2,7 +2,7 @@
 # Builds the benchmarks and prints the README's Performance table from one
 # run: every comparison interleaved (bench/paired.h, bench/process_bench.c),
 # each ratio the median of its rounds with the 10th to 90th percentile.
-#   bench/run.sh          the full measurement (about ten minutes)
+#   bench/run.sh          the full measurement (under a minute)
 #   bench/run.sh --smoke  every comparison for a few rounds on small inputs
 #                         (CI: it checks that each runs and that both sides
 #                         give the same bits, and asserts nothing about time)

@@ -290,12 +290,14 @@ constexpr Extended add_normal_to_nearest(Extended a, Extended b) {
             --biased;
         }
     }
-    const std::uint64_t up = (dropped >> 63) & (static_cast<std::uint64_t>((dropped << 1) != 0) | (kept & 1));
-    const std::uint64_t rounded = kept + up;
-    const auto over = static_cast<std::uint64_t>(rounded < up);  // all ones plus one
-    biased += static_cast<int>(over);
+    // To nearest, ties to even, as in multiply_normal_to_nearest. kept has
+    // its top bit set, so the sum has too, unless it carried out to 2^64:
+    // then the integer bit alone stands for it, one exponent higher.
+    const std::uint64_t rounded = kept + static_cast<std::uint64_t>(dropped > kIntegerBit - (kept & 1));
+    const auto over = static_cast<int>(rounded == 0);
+    biased += over;
     if (biased < 1 || biased >= kLargestFiniteField + 1) return kRedo;
-    return {static_cast<std::uint16_t>((a.sign_exponent & 0x8000) | biased), rounded | (over << 63)};
+    return {static_cast<std::uint16_t>((a.sign_exponent & 0x8000) | biased), rounded | kIntegerBit};
 }
 
 namespace detail {

@@ -241,8 +241,8 @@ constexpr Extended divide_normal_to_nearest(Extended a, Extended b, std::uint64_
 // The sum of two normal values at 64 bits to nearest, where it is normal
 // and the operands' exponents lie within 63 of each other or 66 or more
 // apart; every other case (a zero, subnormal or overflowing sum, a
-// cancellation of more than one leading bit from a difference, distances
-// 64 and 65) comes back with exponent field 0, for the general path. It
+// difference that cancels all of the larger operand's bits, distances 64
+// and 65) comes back with exponent field 0, for the general path. It
 // branches: the order, the signs and the place of the leading bit decide
 // which few steps run, and a chain of sums meets one pattern of them again
 // and again, where a prediction takes the choice off the dependent path.
@@ -282,12 +282,21 @@ constexpr Extended add_normal_to_nearest(Extended a, Extended b) {
         kept = x - y_high - static_cast<std::uint64_t>(y_low != 0);
         dropped = 0 - y_low;
         if ((kept & kIntegerBit) == 0) {
-            // Distances of 2 or more lose one leading bit at most; more
-            // is left to the general path.
-            if ((kept & (kIntegerBit >> 1)) == 0) return kRedo;
-            kept = (kept << 1) | (dropped >> 63);
-            dropped <<= 1;
-            --biased;
+            if ((kept & (kIntegerBit >> 1)) != 0) {
+                // The common loss of one leading bit, without a count.
+                kept = (kept << 1) | (dropped >> 63);
+                dropped <<= 1;
+                --biased;
+            } else {
+                // More, which only distances 0 and 1 can lose: dropped is
+                // then 0 or 2^63. A difference that kept no bit of x's
+                // word is left to the general path.
+                if (kept == 0) return kRedo;
+                const int shift = std::countl_zero(kept);  // 2 to 63
+                kept = (kept << shift) | (dropped >> (64 - shift));
+                dropped <<= shift;
+                biased -= shift;
+            }
         }
     }
     // To nearest, ties to even, as in multiply_normal_to_nearest. kept has

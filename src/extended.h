@@ -289,12 +289,13 @@ constexpr Extended add_normal_to_nearest(Extended a, Extended b) {
                 --biased;
             } else {
                 // More, which only distances 0 and 1 can lose: dropped is
-                // then 0 or 2^63. A difference that kept no bit of x's
-                // word is left to the general path.
+                // then 0 or 2^63, and moves whole into kept, so the result
+                // is exact. A difference that kept no bit of x's word is
+                // left to the general path.
                 if (kept == 0) return kRedo;
                 const int shift = std::countl_zero(kept);  // 2 to 63
                 kept = (kept << shift) | (dropped >> (64 - shift));
-                dropped <<= shift;
+                dropped = 0;
                 biased -= shift;
             }
         }

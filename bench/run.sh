@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 if [ "${1:-}" = "--smoke" ]; then
   rounds=3 process_rounds=3 stream_rounds=1 bytes=$((16 << 20))
 else
-  rounds=201 process_rounds=501 stream_rounds=7 bytes=$((1 << 30))
+  rounds=201 process_rounds=501 stream_rounds=11 bytes=$((1 << 30))
 fi
 cmake --preset bench >/dev/null && cmake --build --preset bench >/dev/null
 build=build/bench

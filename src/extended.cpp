@@ -195,7 +195,7 @@ Extended make_infinity(bool negative) { return {static_cast<std::uint16_t>(negat
         // Without branches: whether a rounding goes up has no pattern.
         const std::uint64_t high = value.significand.high;
         const std::uint64_t low = value.significand.low;
-        const std::uint64_t up = (low >> 63) & (static_cast<std::uint64_t>((low << 1) != 0) | (high & 1));
+        const std::uint64_t up = detail::nearest_even_increment(high, low);
         const std::uint64_t rounded = high + up;
         const auto carried = static_cast<std::uint64_t>(rounded < up);  // all ones plus one: the integer bit again
         return {static_cast<std::uint16_t>((value.negative ? 0x8000 : 0) | (biased + static_cast<int>(carried))),
@@ -483,7 +483,7 @@ double multiply_to_double_exact(double a, double b) {
         // First rounding, to 64 bits: the increment is added to the eleven
         // bits below binary64's last bit, so that a carry out of the 64 bits
         // still reaches `kept` (2^64 gives kept = 2^53 and a zero tail).
-        const std::uint64_t first = (low >> 63) & (static_cast<std::uint64_t>((low << 1) != 0) | (high & 1));
+        const std::uint64_t first = detail::nearest_even_increment(high, low);
         const std::uint64_t tail_and_carry = (high & 0x7FF) + first;
         std::uint64_t kept = (high >> 11) + (tail_and_carry >> 11);
         const std::uint64_t tail = tail_and_carry & 0x7FF;

@@ -63,15 +63,11 @@ inline void set_control_word(std::uint16_t word) { detail::control_word = word; 
 Extended extended_from_double(double value);
 Extended extended_from_uint(std::uint64_t value);
 
-// Rounded operations, as the x87's fmul, fdiv, fadd, frndint and fst m64.
-// multiply and add are inline below: their own cases are a few instructions.
+// Rounded operations, as the x87's fdiv and frndint; multiply, add, the
+// division by a known reciprocal and the narrowing (fmul, fadd, fst m64)
+// are inline at the end, since their own cases are a few instructions.
 Extended divide(Extended a, Extended b);
 Extended round_to_integer(Extended a);
-// divide(a, b, reciprocal), the same quotient for a normal divisor whose
-// significand's reciprocal is known in advance: wide::reciprocal(
-// b.significand), or 0 for not known (a reciprocal is never 0). Two
-// products and a correction instead of a division. It and narrow_to_double
-// are inline below, as multiply is.
 
 inline Extended negate(Extended a) { return {static_cast<std::uint16_t>(a.sign_exponent ^ 0x8000), a.significand}; }
 
@@ -79,6 +75,14 @@ inline Extended negate(Extended a) { return {static_cast<std::uint16_t>(a.sign_e
 std::uint64_t integer_value(Extended whole);
 
 namespace detail {
+// Rounding to nearest, ties to even, where `dropped` holds the bits below
+// kept's last one, left-aligned: 1 when they exceed half a last place
+// (2^63), or equal it and kept is odd. The own cases and the packing share
+// it; the one general rule is rounds_up in extended.cpp.
+constexpr std::uint64_t nearest_even_increment(std::uint64_t kept, std::uint64_t dropped) {
+    return static_cast<std::uint64_t>(dropped > kIntegerBit - (kept & 1));
+}
+
 // if_set when `flag` (0 or 1) is 1, else if_clear, without a branch:
 // compilers may turn a conditional expression into one, which a choice
 // with no pattern makes costly, and a mask costs more steps than x86-64's
@@ -113,16 +117,16 @@ constexpr Extended multiply_normal_to_nearest(Extended a, Extended b) {
     const wide::U128 product = wide::multiply(a.significand, b.significand);
     const std::uint64_t high = product.high;
     const std::uint64_t low = product.low;
-    // Leading bit at 127: high is kept and low dropped; to nearest, ties to
-    // even, it rounds up when low exceeds half (2^63), or equals it with
-    // high odd. The product is at most (2^64 - 1)^2, so high is at most
-    // 2^64 - 2 and rounding it up never carries out.
-    const auto up_at_top = static_cast<std::uint64_t>(low > kIntegerBit - (high & 1));
-    const std::uint64_t rounded_at_top = high + up_at_top;
+    // Leading bit at 127: high is kept and low dropped. The product is at
+    // most (2^64 - 1)^2, so high is at most 2^64 - 2 and rounding it up
+    // never carries out.
+    const std::uint64_t rounded_at_top = high + detail::nearest_even_increment(high, low);
     // Leading bit at 126: the kept bits move up one place, low's top bit
-    // becomes the last kept one and low << 1 is dropped. It rounds up when
-    // (low << 1) + the last kept bit exceeds half; low << 1 is even, so
-    // that sum cannot wrap.
+    // becomes the last kept one and low << 1 is dropped. The increment is
+    // nearest_even_increment(kept_below, low << 1), written as
+    // (low << 1) + last bit > 2^63 (low << 1 is even, so the sum cannot
+    // wrap), which compilers make one rotate of low: other spellings of it
+    // measured slower on this, the dependent path.
     const std::uint64_t kept_below = (high << 1) | (low >> 63);
     const auto up_below = static_cast<std::uint64_t>((low << 1) + (low >> 63) > kIntegerBit);
     // Here kept_below has its top bit set, so the sum has too, unless it
@@ -300,10 +304,10 @@ constexpr Extended add_normal_to_nearest(Extended a, Extended b) {
             }
         }
     }
-    // To nearest, ties to even, as in multiply_normal_to_nearest. kept has
-    // its top bit set, so the sum has too, unless it carried out to 2^64:
-    // then the integer bit alone stands for it, one exponent higher.
-    const std::uint64_t rounded = kept + static_cast<std::uint64_t>(dropped > kIntegerBit - (kept & 1));
+    // kept has its top bit set, so the rounded sum has too, unless it
+    // carried out to 2^64: then the integer bit alone stands for it, one
+    // exponent higher.
+    const std::uint64_t rounded = kept + detail::nearest_even_increment(kept, dropped);
     const auto over = static_cast<int>(rounded == 0);
     biased += over;
     if (biased < 1 || biased >= kLargestFiniteField + 1) return kRedo;
@@ -335,6 +339,10 @@ inline Extended add(Extended a, Extended b) {
     return detail::add_general(a, b);
 }
 
+// The same quotient as divide(a, b) for a normal divisor whose
+// significand's reciprocal is known in advance: wide::reciprocal(
+// b.significand), or 0 for not known (a reciprocal is never 0). Two
+// products and a correction instead of a division.
 inline Extended divide(Extended a, Extended b, std::uint64_t reciprocal) {
     if (reciprocal != 0 && both_normal(a, b) && at_own_setting()) {
         // The quotient's biased exponent is this or one less.

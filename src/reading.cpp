@@ -169,12 +169,6 @@ double real_value(Extended mantissa, std::int64_t scale, bool negative) {
     return narrow_clamped(value);
 }
 
-// The common text in one pass over the buffered bytes: an optional sign,
-// digits, optionally a point and digits, optionally an exponent part, all
-// in the buffer together with the byte that ends them, and every mantissa
-// digit folding exactly into the 64-bit integer. It gives what the
-// character-at-a-time read below gives for such a text; for every other
-// text it returns false having consumed nothing, and that read starts.
 // Folds the digits from p into `integer` as the read does, stopping at the
 // first non-digit or at `last` (some byte must follow the text); false when
 // a digit would not fold exactly. That is tested once per run: the integer
@@ -188,6 +182,12 @@ bool fold_digit_run(const char*& p, const char* last, std::uint64_t& integer, st
     return !inexact;
 }
 
+// The common text in one pass over the buffered bytes: an optional sign,
+// digits, optionally a point and digits, optionally an exponent part, all
+// in the buffer together with the byte that ends them, and every mantissa
+// digit folding exactly into the 64-bit integer. It gives what the
+// character-at-a-time read below gives for such a text; for every other
+// text it returns false having consumed nothing, and that read starts.
 bool read_plain_real(InputStream& in, double& x) {
     const std::string_view bytes = in.buffered();
     const char* const end = bytes.data() + bytes.size();

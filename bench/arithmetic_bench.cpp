@@ -197,8 +197,9 @@ void latency(benchmark::State& state) {
     Extended ours_value{};
     X87Value theirs_value{};
     const auto ours = [&] {
+        const Extended cc = c, dd = d;
         Extended v = potencia::extended_from_uint(1);
-        for (std::uint32_t i = 0; i < kChainPairs; ++i) v = software<op>(software<op>(v, c), d);
+        for (std::uint32_t i = 0; i < kChainPairs; ++i) v = software<op>(software<op>(v, cc), dd);
         ours_value = v;
     };
     const auto theirs = [&] {

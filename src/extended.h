@@ -83,66 +83,81 @@ constexpr std::uint64_t nearest_even_increment(std::uint64_t kept, std::uint64_t
     return static_cast<std::uint64_t>(dropped > kIntegerBit - (kept & 1));
 }
 
-// if_set when `flag` (0 or 1) is 1, else if_clear, without a branch:
-// compilers may turn a conditional expression into one, which a choice
-// with no pattern makes costly, and a mask costs more steps than x86-64's
-// conditional move.
-constexpr std::uint64_t choose_by_flag(std::uint64_t flag, std::uint64_t if_set, std::uint64_t if_clear) {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The 64 leading bits of the product of two normal significands, which
+// lies in [2^126, 2^128), rounded to nearest, for a product whose low half
+// is not exactly 2^63 (the caller's tie, below); `carried` is set to 1 when
+// the result's leading bit is the product's bit 127, so that the exponent
+// goes up by one, and to 0 when it is bit 126.
+//
+// Both places are rounded side by side and the right one taken last, so
+// that the choice waits on no rounding:
+// - at 127, high is kept and low dropped. With low not exactly half, to
+//   nearest is to add low's top bit. The product is at most (2^64 - 1)^2, so
+//   high is at most 2^64 - 2 and this never carries out.
+// - at 126, the kept bits are 2 high + low's top bit, and the increment is
+//   whether the dropped bits, low << 1, with the last kept bit added, exceed
+//   half (2^63): one rotate of low, compared. The sum high + (high + low's
+//   top bit) + increment then carries out of 64 bits exactly when the
+//   leading bit is at 127 (high's top bit) or when rounding at 126 carried
+//   up to 2^127, which needs high = 2^63 - 1 and low's top bit set, so that
+//   the place-127 rounding, 2^63, is the result then too. That one carry
+//   both chooses the result and raises the exponent.
+// Without branches on the data: whether the product reaches 2, and whether
+// it rounds up, have no pattern a branch could learn. On x86-64 the carry
+// goes straight into a conditional move, which compilers do not do for the
+// same C++; other targets, the portable build and constant evaluation use
+// the C++.
+constexpr std::uint64_t round_product_to_nearest(std::uint64_t high, std::uint64_t low, std::uint64_t& carried) {
+    const std::uint64_t rounded_at_top = high + (low >> 63);
+#if defined(POTENCIA_X86_64_ASM)
     if (!std::is_constant_evaluated()) {
-        __asm__("test %[flag], %[flag]\n\tcmovnz %[if_set], %[chosen]"
-                : [chosen] "+r"(if_clear)
-                : [flag] "r"(flag), [if_set] "r"(if_set)
-                : "cc");
-        return if_clear;
+        std::uint64_t dropped_below = low;
+        std::uint64_t rounded = rounded_at_top;
+        bool carry = false;
+        // The rotated dropped bits exceed 2^63 when adding 2^63 - 1 carries;
+        // adc adds that carry to high + rounded_at_top.
+        __asm__(
+            "rol $1, %[dropped]\n\t"
+            "add %[half_less_one], %[dropped]\n\t"
+            "adc %[high], %[rounded]\n\t"
+            "cmovc %[at_top], %[rounded]"
+            : [dropped] "+&r"(dropped_below), [rounded] "+&r"(rounded), "=@ccc"(carry)
+            : [half_less_one] "r"(kIntegerBit - 1), [high] "r"(high), [at_top] "r"(rounded_at_top));
+        carried = static_cast<std::uint64_t>(carry);
+        return rounded;
     }
 #endif
-    const std::uint64_t mask = 0 - flag;
-    return (if_set & mask) | (if_clear & ~mask);
+    const auto up_below = static_cast<std::uint64_t>(std::rotl(low, 1) > kIntegerBit);
+    // rounded_at_top reaches 2^64 - 1 only for high = 2^64 - 2 with low's top
+    // bit set, beyond (2^64 - 1)^2, so the addend does not wrap.
+    const std::uint64_t addend = rounded_at_top + up_below;
+    const std::uint64_t rounded_below = high + addend;
+    carried = static_cast<std::uint64_t>(rounded_below < high);
+    const std::uint64_t mask = 0 - carried;
+    return (rounded_at_top & mask) | (rounded_below & ~mask);
 }
 }  // namespace detail
 
 // The product of two normal values at 64 bits to nearest, for operands
 // whose biased exponents sum, less the bias, to 1 to 0x7FFD: no result is
 // then subnormal or beyond the range, even after rounding (which moves the
-// exponent up by one at most). It is multiply's own case, written without
-// branches on the data (whether the product reaches 2, and whether it
-// rounds up, have no pattern a branch could learn), and a constant
-// expression, so that tables of products can be made by the compiler. The
-// product of two normal significands lies in [2^126, 2^128). Both places of
-// its leading bit are rounded side by side from the product's halves and
-// the right one chosen last, so that the choice waits on no rounding: the
-// dependent path is the multiply, a few single steps and the choice.
+// exponent up by one at most). It is multiply's own case, and a constant
+// expression, so that tables of products can be made by the compiler.
 constexpr Extended multiply_normal_to_nearest(Extended a, Extended b) {
     const wide::U128 product = wide::multiply(a.significand, b.significand);
     const std::uint64_t high = product.high;
-    const std::uint64_t low = product.low;
-    // Leading bit at 127: high is kept and low dropped. The product is at
-    // most (2^64 - 1)^2, so high is at most 2^64 - 2 and rounding it up
-    // never carries out.
-    const std::uint64_t rounded_at_top = high + detail::nearest_even_increment(high, low);
-    // Leading bit at 126: the kept bits move up one place, low's top bit
-    // becomes the last kept one and low << 1 is dropped. The increment is
-    // nearest_even_increment(kept_below, low << 1), written as
-    // (low << 1) + last bit > 2^63 (low << 1 is even, so the sum cannot
-    // wrap), which compilers make one rotate of low: other spellings of it
-    // measured slower on this, the dependent path.
-    const std::uint64_t kept_below = (high << 1) | (low >> 63);
-    const auto up_below = static_cast<std::uint64_t>((low << 1) + (low >> 63) > kIntegerBit);
-    // Here kept_below has its top bit set, so the sum has too, unless it
-    // carried out to 2^64: then the integer bit alone stands for it, one
-    // exponent higher.
-    const std::uint64_t sum_below = kept_below + up_below;
-    const std::uint64_t rounded_below = sum_below | kIntegerBit;
-    const std::uint64_t at_top = high >> 63;
-    const std::uint64_t rounded = detail::choose_by_flag(at_top, rounded_at_top, rounded_below);
-    // The sum is 0 only when it carried out (kept_below is then at least
-    // 2^63) or when kept_below is 0, which only happens with the leading bit
-    // at 127. Testing the sum, not the carry, lets the compiler add with a
-    // carry flag.
-    const std::uint64_t over = static_cast<std::uint64_t>(sum_below == 0) & (at_top ^ 1);
-    const int biased =
-        a.biased_exponent() + b.biased_exponent() - kExponentBias + static_cast<int>(at_top) + static_cast<int>(over);
+    std::uint64_t carried = 0;
+    std::uint64_t rounded = 0;
+    if (product.low == kIntegerBit) [[unlikely]] {
+        // Exactly half of the top place: at 127 a tie, which goes to the
+        // even neighbour (high is at most 2^64 - 2, so that does not carry
+        // out); at 126 nothing is dropped.
+        carried = high >> 63;
+        rounded = carried != 0 ? high + (high & 1) : (high << 1) | 1;
+    } else {
+        rounded = detail::round_product_to_nearest(high, product.low, carried);
+    }
+    const int biased = a.biased_exponent() + b.biased_exponent() - kExponentBias + static_cast<int>(carried);
     const auto sign = static_cast<std::uint16_t>((a.sign_exponent ^ b.sign_exponent) & 0x8000);
     return {static_cast<std::uint16_t>(sign | biased), rounded};
 }

@@ -1,9 +1,10 @@
 // 128-bit helpers for the software 80-bit arithmetic: the full 64x64 product,
 // a 128/64 division and a leading-zero count. The portable code is always
-// compiled; the compiler's 128-bit integer, and on x86-64 one divq, are used
-// where they exist, unless POTENCIA_PORTABLE_WIDE forces the portable code
-// (so that a host without those can be imitated, and the portable code be
-// proven against the x87 on a host that has them). Every path gives the same
+// compiled; the compiler's 128-bit integer, and on x86-64 inline assembly
+// (one divq here, the product's rounding in extended.h), are used where they
+// exist, unless POTENCIA_PORTABLE_WIDE forces the portable code (so that a
+// host without those can be imitated, and the portable code be proven
+// against the x87 on a host that has them). Every path gives the same
 // results; the tests sweep them against each other.
 #pragma once
 
@@ -13,7 +14,7 @@
 #if defined(__SIZEOF_INT128__) && !defined(POTENCIA_PORTABLE_WIDE)
 #define POTENCIA_WIDE_NATIVE 1
 #if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
-#define POTENCIA_WIDE_DIVQ 1
+#define POTENCIA_X86_64_ASM 1
 #endif
 #endif
 
@@ -79,7 +80,7 @@ inline std::uint64_t divide(U128 dividend, std::uint64_t divisor, std::uint64_t&
     return static_cast<std::uint64_t>(value / divisor);
 }
 
-#if defined(POTENCIA_WIDE_DIVQ)
+#if defined(POTENCIA_X86_64_ASM)
 // One divq instead of the library's general 128/128 routine.
 inline std::uint64_t divide_divq(U128 dividend, std::uint64_t divisor, std::uint64_t& remainder) {
     std::uint64_t quotient;
@@ -102,7 +103,7 @@ constexpr U128 multiply(std::uint64_t a, std::uint64_t b) {
 // Divides high:low by divisor. Requires high < divisor so that the quotient
 // fits in 64 bits. Returns the quotient and stores the remainder.
 inline std::uint64_t divide(U128 dividend, std::uint64_t divisor, std::uint64_t& remainder) {
-#if defined(POTENCIA_WIDE_DIVQ)
+#if defined(POTENCIA_X86_64_ASM)
     return native::divide_divq(dividend, divisor, remainder);
 #elif defined(POTENCIA_WIDE_NATIVE)
     return native::divide(dividend, divisor, remainder);

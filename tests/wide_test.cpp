@@ -81,7 +81,7 @@ void expect_quotient(wide::U128 dividend, std::uint64_t divisor) {
     ASSERT_EQ(wide::native::divide(dividend, divisor, native_remainder), quotient);
     ASSERT_EQ(native_remainder, remainder);
 #endif
-#if defined(POTENCIA_WIDE_DIVQ)
+#if defined(POTENCIA_X86_64_ASM)
     std::uint64_t divq_remainder = 0;
     ASSERT_EQ(wide::native::divide_divq(dividend, divisor, divq_remainder), quotient);
     ASSERT_EQ(divq_remainder, remainder);

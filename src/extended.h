@@ -257,6 +257,92 @@ constexpr Extended divide_normal_to_nearest(Extended a, Extended b, std::uint64_
     return {static_cast<std::uint16_t>(sign | biased), quotient + up};
 }
 
+namespace detail {
+// add_normal_to_nearest's work once |a| >= |b|. Inlined at both of its
+// calls, so that neither order meets the other's values at a join, where
+// compilers passed the exponents through memory.
+[[gnu::always_inline]] constexpr Extended add_ordered_normal_to_nearest(Extended a, Extended b) {
+    constexpr Extended kRedo{0, 0};
+    const int distance = a.biased_exponent() - b.biased_exponent();
+    int biased = a.biased_exponent();
+    const std::uint64_t x = a.significand;
+    const std::uint64_t y = b.significand;
+    const int sign = a.sign_exponent & 0x8000;
+    // From 66 places down, y is below a quarter of x's last place: the sum
+    // rounds to x, and so does the difference (at x's binade's bottom, y is
+    // below half a last place of the binade under it).
+    if (distance >= 66) return {static_cast<std::uint16_t>(sign | biased), x};
+    if (distance >= 64) return kRedo;
+    const std::uint64_t y_high = y >> distance;
+    const std::uint64_t y_low = (y << 1) << (63 - distance);  // y << (64 - distance), 0 at distance 0
+    // Rounding to nearest adds 1 when the dropped bits exceed half a last
+    // place; only exactly half, a tie, needs the kept bits' parity. What is
+    // dropped comes from y and the distance alone, so the increment is known
+    // before x arrives, and on the common paths the rounded result is one
+    // step from x.
+    std::uint64_t rounded;
+    if (((a.sign_exponent ^ b.sign_exponent) & 0x8000) == 0) {
+        rounded = x + (y_high + static_cast<std::uint64_t>(y_low > kIntegerBit));
+        if (rounded < x) [[unlikely]] {
+            const std::uint64_t kept = x + y_high;
+            if (kept < x) {
+                // The sum carried out: one place right. y_low's last bit is
+                // clear (y moved at most 63 places), so nothing falls off.
+                const std::uint64_t dropped = (kept << 63) | (y_low >> 1);
+                const std::uint64_t shifted = (kept >> 1) | kIntegerBit;
+                rounded = shifted + nearest_even_increment(shifted, dropped);
+            } else {
+                // Only rounding carried: 2^64 - 1 rounded up.
+                rounded = kIntegerBit;
+            }
+            ++biased;
+        } else if (y_low == kIntegerBit) [[unlikely]] {
+            // A tie goes to the even neighbour, 2^64 for 2^64 - 1.
+            rounded += rounded & 1;
+            if (rounded == 0) {
+                rounded = kIntegerBit;
+                ++biased;
+            }
+        }
+    } else {
+        // |a| >= |b|, so (x, 0) - (y_high, y_low) never borrows out.
+        const std::uint64_t kept = x - y_high - static_cast<std::uint64_t>(y_low != 0);
+        const std::uint64_t dropped = 0 - y_low;
+        if ((kept & kIntegerBit) != 0) {
+            // Rounding up cannot carry out: kept = 2^64 - 1 needs x = 2^64 - 1
+            // with nothing taken away, and then nothing is dropped either.
+            rounded = kept + static_cast<std::uint64_t>(dropped > kIntegerBit);
+            if (dropped == kIntegerBit) [[unlikely]] {
+                rounded += kept & 1;  // a tie: to the even neighbour
+            }
+        } else if ((kept & (kIntegerBit >> 1)) != 0) {
+            // The common loss of one leading bit: dropped's top bit moves into
+            // kept, and is then its last bit, which the increment needs.
+            const std::uint64_t last = dropped >> 63;
+            const auto up = static_cast<std::uint64_t>((dropped << 1) > kIntegerBit - last);
+            rounded = (kept << 1) + (last + up);
+            --biased;
+            if (rounded == 0) [[unlikely]] {
+                // 2^64 - 1 rounded up: the leading bit is back in place.
+                rounded = kIntegerBit;
+                ++biased;
+            }
+        } else {
+            // More, which only distances 0 and 1 can lose: dropped is then 0
+            // or 2^63, and moves whole into kept, so the result is exact. A
+            // difference that kept no bit of x's word is left to the general
+            // path.
+            if (kept == 0) return kRedo;
+            const int shift = std::countl_zero(kept);  // 2 to 63
+            rounded = (kept << shift) | (dropped >> (64 - shift));
+            biased -= shift;
+        }
+    }
+    if (biased < 1 || biased >= kLargestFiniteField + 1) return kRedo;
+    return {static_cast<std::uint16_t>(sign | biased), rounded};
+}
+}  // namespace detail
+
 // The sum of two normal values at 64 bits to nearest, where it is normal
 // and the operands' exponents lie within 63 of each other or 66 or more
 // apart; every other case (a zero, subnormal or overflowing sum, a
@@ -266,67 +352,11 @@ constexpr Extended divide_normal_to_nearest(Extended a, Extended b, std::uint64_
 // which few steps run, and a chain of sums meets one pattern of them again
 // and again, where a prediction takes the choice off the dependent path.
 constexpr Extended add_normal_to_nearest(Extended a, Extended b) {
-    constexpr Extended kRedo{0, 0};
     if (b.biased_exponent() > a.biased_exponent() ||
         (b.biased_exponent() == a.biased_exponent() && b.significand > a.significand)) {
-        const Extended larger = b;
-        b = a;
-        a = larger;
+        return detail::add_ordered_normal_to_nearest(b, a);
     }
-    const int distance = a.biased_exponent() - b.biased_exponent();
-    // From 66 places down, b is below a quarter of a's last place: the sum
-    // rounds to a, and so does the difference (at a's binade's bottom, b is
-    // below half a last place of the binade under it).
-    if (distance >= 66) return a;
-    if (distance >= 64) return kRedo;
-    const std::uint64_t x = a.significand;
-    const std::uint64_t y = b.significand;
-    const std::uint64_t y_high = y >> distance;
-    const std::uint64_t y_low = (y << 1) << (63 - distance);  // y << (64 - distance), 0 at distance 0
-    int biased = a.biased_exponent();
-    std::uint64_t kept;
-    std::uint64_t dropped;  // the bits below kept's last, left-aligned, bit 0 sticky
-    if (((a.sign_exponent ^ b.sign_exponent) & 0x8000) == 0) {
-        kept = x + y_high;
-        dropped = y_low;
-        if (kept < x) {
-            // Carried out: one place right. dropped's last bit is clear (y
-            // moved at most 63 places), so nothing falls off.
-            dropped = (kept << 63) | (dropped >> 1);
-            kept = (kept >> 1) | kIntegerBit;
-            ++biased;
-        }
-    } else {
-        // |a| >= |b|, so (x, 0) - (y_high, y_low) never borrows out.
-        kept = x - y_high - static_cast<std::uint64_t>(y_low != 0);
-        dropped = 0 - y_low;
-        if ((kept & kIntegerBit) == 0) {
-            if ((kept & (kIntegerBit >> 1)) != 0) {
-                // The common loss of one leading bit, without a count.
-                kept = (kept << 1) | (dropped >> 63);
-                dropped <<= 1;
-                --biased;
-            } else {
-                // More, which only distances 0 and 1 can lose: dropped is
-                // then 0 or 2^63, and moves whole into kept, so the result
-                // is exact. A difference that kept no bit of x's word is
-                // left to the general path.
-                if (kept == 0) return kRedo;
-                const int shift = std::countl_zero(kept);  // 2 to 63
-                kept = (kept << shift) | (dropped >> (64 - shift));
-                dropped = 0;
-                biased -= shift;
-            }
-        }
-    }
-    // kept has its top bit set, so the rounded sum has too, unless it
-    // carried out to 2^64: then the integer bit alone stands for it, one
-    // exponent higher.
-    const std::uint64_t rounded = kept + detail::nearest_even_increment(kept, dropped);
-    const auto over = static_cast<int>(rounded == 0);
-    biased += over;
-    if (biased < 1 || biased >= kLargestFiniteField + 1) return kRedo;
-    return {static_cast<std::uint16_t>((a.sign_exponent & 0x8000) | biased), rounded | kIntegerBit};
+    return detail::add_ordered_normal_to_nearest(a, b);
 }
 
 namespace detail {

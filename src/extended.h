@@ -274,7 +274,8 @@ namespace detail {
     if (distance >= 66) return {static_cast<std::uint16_t>(sign | biased), x};
     if (distance >= 64) return kRedo;
     const std::uint64_t y_high = y >> distance;
-    const std::uint64_t y_low = (y << 1) << (63 - distance);  // y << (64 - distance), 0 at distance 0
+    // y << (64 - distance), 0 at distance 0; 63 - distance is distance ^ 63.
+    const std::uint64_t y_low = (y << 1) << (distance ^ 63);
     // Rounding to nearest adds 1 when the dropped bits exceed half a last
     // place; only exactly half, a tie, needs the kept bits' parity. What is
     // dropped comes from y and the distance alone, so the increment is known

@@ -124,10 +124,11 @@ U128 shift_left(U128 value, int count) {
 //   to 0x7FFD, where no result is subnormal and a carry out of the
 //   significand reaches at most 0x7FFE, the largest finite field;
 // - in extended.h, inline, at 64 bits to nearest on normal operands whose
-//   result stays in the normal range: multiply_normal_to_nearest (without
-//   branches, and usable at compile time), divide_normal_to_nearest (by a
-//   known reciprocal) and add_normal_to_nearest (which hands its rarer
-//   cases back); each is the own case of multiply, divide and add;
+//   result stays in the normal range: multiply_normal_to_nearest (its
+//   rounding without branches, and usable at compile time),
+//   divide_normal_to_nearest (by a known reciprocal) and
+//   add_normal_to_nearest (which hands its rarer cases back); each is the
+//   own case of multiply, divide and add;
 // - narrow_to_double (extended.h), inline: to nearest, for a normal operand
 //   with an exponent in binary64's normal range (-1022 to 1023);
 // - multiply_to_double (extended.h) and multiply_to_double_exact: the power

@@ -192,7 +192,7 @@ Extended make_infinity(bool negative) { return {static_cast<std::uint16_t>(negat
 [[gnu::always_inline]] inline Extended pack_extended(Unpacked value) {
     const std::uint16_t control_word = x87::control_word();
     const int biased = value.exponent + kExponentBias;
-    if (is_own_setting(control_word) && biased >= 1 && biased < kLargestFiniteField) {
+    if (x87::selects_own_setting(control_word) && biased >= 1 && biased < kLargestFiniteField) {
         // Without branches: whether a rounding goes up has no pattern.
         const std::uint64_t high = value.significand.high;
         const std::uint64_t low = value.significand.low;
@@ -260,6 +260,7 @@ Extended exact_zero_sum() { return make_zero(rounding_of(x87::control_word()) ==
 
 namespace x87::detail {
 thread_local constinit std::uint16_t control_word = kInitialControlWord;
+thread_local constinit bool at_own_setting = selects_own_setting(kInitialControlWord);
 }  // namespace x87::detail
 
 Extended extended_from_double(double value) {

@@ -51,12 +51,24 @@ inline constexpr std::uint16_t kRoundDown = 0x0400;
 inline constexpr std::uint16_t kRoundUp = 0x0800;
 inline constexpr std::uint16_t kRoundTowardZero = 0x0C00;
 
-// Like the unit's own control word, each thread has one.
+// The program's own setting: 64 bits, to nearest, whatever the exception
+// masks.
+constexpr bool selects_own_setting(std::uint16_t word) {
+    return (word & (kPrecisionMask | kRoundingMask)) == (kPrecision64 | kRoundNearest);
+}
+
+// Like the unit's own control word, each thread has one. Beside it a flag
+// says whether it selects the own setting: the own cases test that before
+// every operation, and one flag is fewer steps than the masked comparison.
 namespace detail {
 extern thread_local constinit std::uint16_t control_word;
+extern thread_local constinit bool at_own_setting;
 }  // namespace detail
 inline std::uint16_t control_word() { return detail::control_word; }
-inline void set_control_word(std::uint16_t word) { detail::control_word = word; }
+inline void set_control_word(std::uint16_t word) {
+    detail::control_word = word;
+    detail::at_own_setting = selects_own_setting(word);
+}
 }  // namespace x87
 
 // Exact conversions into the format.
@@ -193,10 +205,7 @@ double multiply_to_double_exact(double a, double b);
 #define POTENCIA_HOST_BINARY64 1
 #endif
 
-inline bool is_own_setting(std::uint16_t control_word) {
-    return (control_word & (x87::kPrecisionMask | x87::kRoundingMask)) == (x87::kPrecision64 | x87::kRoundNearest);
-}
-inline bool at_own_setting() { return is_own_setting(x87::control_word()); }
+inline bool at_own_setting() { return x87::detail::at_own_setting; }
 
 // A normal binary64 value from 2^-1021 up, of either sign: a biased
 // exponent from 2 to 0x7FE, tested on the bits without the sign.

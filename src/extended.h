@@ -292,6 +292,8 @@ namespace detail {
     // step from x.
     std::uint64_t rounded;
     if (((a.sign_exponent ^ b.sign_exponent) & 0x8000) == 0) {
+        // y_high plus the increment does not wrap: at distance 0 nothing is
+        // dropped, and at any other y_high is below 2^63.
         rounded = x + (y_high + static_cast<std::uint64_t>(y_low > kIntegerBit));
         if (rounded < x) [[unlikely]] {
             const std::uint64_t kept = x + y_high;

@@ -393,6 +393,7 @@ void power_loop(benchmark::State& state) {
     potencia::_fpreset();
     const X87Setting setting;
     const auto n = static_cast<std::int32_t>(state.range(0));
+    potencia::bench::rounds_log().current += "/" + std::to_string(n);  // as Google Benchmark names it
     const std::vector<double> bases = power_bases(n);
     double ours_sum = 0, theirs_sum = 0;
     const auto ours = [&] {
@@ -417,7 +418,7 @@ void power_loop(benchmark::State& state) {
 
 void register_arithmetic_benchmarks(int rounds) {
     const auto add = [rounds](const char* name, void (*function)(benchmark::State&)) {
-        return benchmark::RegisterBenchmark(name, function)->Iterations(rounds);
+        return potencia::bench::register_comparison(name, function, rounds);
     };
     add("multiply/latency/x87_registers", latency<Op::multiply, false>);
     add("multiply/latency/x87_memory", latency<Op::multiply, true>);

@@ -204,7 +204,7 @@ void render(benchmark::State& state) {
 
 void register_conversion_benchmarks(int rounds) {
     const auto add = [rounds](const char* name, void (*function)(benchmark::State&)) {
-        benchmark::RegisterBenchmark(name, function)->Iterations(rounds);
+        potencia::bench::register_comparison(name, function, rounds);
     };
     add("read_real/strtod", read_real<strtod_read>);
     add("read_real/from_chars", read_real<from_chars_read>);

@@ -1,5 +1,6 @@
 // The comparisons, each one interleaved (see paired.h). --rounds=N sets the
-// number of rounds of each; Google Benchmark's own flags follow.
+// number of rounds of each, --rounds-log=FILE where they are appended;
+// Google Benchmark's own flags follow.
 #include <benchmark/benchmark.h>
 
 #include "paired.h"
@@ -8,7 +9,7 @@ void register_arithmetic_benchmarks(int rounds);
 void register_conversion_benchmarks(int rounds);
 
 int main(int argc, char** argv) {
-    const int rounds = potencia::bench::take_rounds_flag(argc, argv, 201);
+    const int rounds = potencia::bench::take_own_flags(argc, argv, 201);
     register_arithmetic_benchmarks(rounds);
     register_conversion_benchmarks(rounds);
     benchmark::Initialize(&argc, argv);

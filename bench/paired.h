@@ -6,6 +6,13 @@
 // figures out as counters. Before any timing, a check that both sides give
 // the same bits on the timed inputs; a benchmark whose sides differ reports
 // an error instead of a figure.
+//
+// The rounds of one pass all fall within a fraction of a second, and a
+// burst of a neighbour's load on a shared host can slow one side for
+// longer than that. With --rounds-log=FILE each comparison also appends its
+// rounds to FILE, so that bench/run.sh can pool several passes of the
+// whole set, run one after another, and take each figure from rounds spread
+// over the run.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -13,11 +20,32 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace potencia::bench {
+
+// Where the rounds go (empty: nowhere), and the name of the comparison
+// that is running, as the table names it.
+struct RoundsLog {
+    std::string path;
+    std::string current;
+};
+
+inline RoundsLog& rounds_log() {
+    static RoundsLog log;
+    return log;
+}
+
+// One line per series: the comparison's name, the series' name, its values.
+inline void append_rounds(const char* series, const std::vector<double>& values) {
+    std::ofstream out(rounds_log().path, std::ios::app);
+    out << rounds_log().current << ' ' << series;
+    for (const double value : values) out << ' ' << value;
+    out << '\n';
+}
 
 inline double percentile(std::vector<double> values, double fraction) {
     std::sort(values.begin(), values.end());
@@ -64,6 +92,11 @@ void compare(benchmark::State& state, Check same_bits, double operations, Ours o
         theirs_ns.push_back(theirs_time / operations);
         ratios.push_back(ours_time / theirs_time);
     }
+    if (!rounds_log().path.empty()) {
+        append_rounds("ratio", ratios);
+        append_rounds("ours_ns", ours_ns);
+        append_rounds("theirs_ns", theirs_ns);
+    }
     state.counters["ratio"] = percentile(ratios, 0.5);
     state.counters["ratio_p10"] = percentile(ratios, 0.1);
     state.counters["ratio_p90"] = percentile(ratios, 0.9);
@@ -71,14 +104,28 @@ void compare(benchmark::State& state, Check same_bits, double operations, Ours o
     state.counters["theirs_ns"] = percentile(theirs_ns, 0.5);
 }
 
-// The number of rounds, from --rounds=N before Google Benchmark's own flags.
-inline int take_rounds_flag(int& argc, char** argv, int fallback) {
+// Registers a comparison under its table name, for `rounds` rounds.
+inline benchmark::internal::Benchmark* register_comparison(const char* name, void (*function)(benchmark::State&),
+                                                           int rounds) {
+    return benchmark::RegisterBenchmark(name,
+                                        [name, function](benchmark::State& state) {
+                                            rounds_log().current = name;
+                                            function(state);
+                                        })
+        ->Iterations(rounds);
+}
+
+// The number of rounds, from --rounds=N, and the rounds log, from
+// --rounds-log=FILE, both before Google Benchmark's own flags.
+inline int take_own_flags(int& argc, char** argv, int fallback) {
     int rounds = fallback;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument.rfind("--rounds=", 0) == 0) {
             rounds = std::stoi(argument.substr(9));
+        } else if (argument.rfind("--rounds-log=", 0) == 0) {
+            rounds_log().path = argument.substr(13);
         } else {
             argv[kept++] = argv[i];
         }

@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and prints the README's Performance table from one
 # run: every comparison interleaved (bench/paired.h, bench/process_bench.c),
-# each ratio the median of its rounds with the 10th to 90th percentile.
-#   bench/run.sh          the full measurement (under a minute)
+# each ratio the median of its rounds with the 10th to 90th percentile. The
+# micro-benchmarks run in several passes, one after another, and each
+# figure pools its rounds from all of them, so that a burst of load on a
+# shared host meets some of a figure's rounds, not all.
+#   bench/run.sh          the full measurement (about a minute and a half)
 #   bench/run.sh --smoke  every comparison for a few rounds on small inputs
 #                         (CI: it checks that each runs and that both sides
 #                         give the same bits, and asserts nothing about time)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${1:-}" = "--smoke" ]; then
-  rounds=3 process_rounds=3 stream_rounds=1 bytes=$((16 << 20))
+  passes=1 rounds=3 process_rounds=3 stream_rounds=1 bytes=$((16 << 20))
 else
-  rounds=201 process_rounds=501 stream_rounds=11 bytes=$((1 << 30))
+  passes=5 rounds=41 process_rounds=501 stream_rounds=11 bytes=$((1 << 30))
 fi
 cmake --preset bench >/dev/null && cmake --build --preset bench >/dev/null
 build=build/bench
@@ -19,12 +22,15 @@ tools=$build/bench
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-"$tools/potencia_benchmarks" --rounds="$rounds" --benchmark_format=json >"$scratch/micro.json"
-if grep -q '"error_occurred": true' "$scratch/micro.json"; then
-  echo "a benchmark's two sides differ:" >&2
-  grep '"error_message"' "$scratch/micro.json" >&2
-  exit 1
-fi
+for _ in $(seq "$passes"); do
+  "$tools/potencia_benchmarks" --rounds="$rounds" --rounds-log="$scratch/rounds.txt" \
+    --benchmark_format=json >"$scratch/micro.json"
+  if grep -q '"error_occurred": true' "$scratch/micro.json"; then
+    echo "a benchmark's two sides differ:" >&2
+    grep '"error_message"' "$scratch/micro.json" >&2
+    exit 1
+  fi
+done
 
 process() {  # name, process_bench arguments...
   local name=$1
@@ -39,4 +45,4 @@ process digits_pipe stream "$stream_rounds" "$tools/potencia_feed" "$bytes" '7' 
 process white_space_file file "$stream_rounds" "$scratch/white_space" "$build/potencia" "$tools/raw_reader"
 process digits_file file "$stream_rounds" "$scratch/digits" "$build/potencia" "$tools/raw_reader"
 
-python3 bench/table.py "$scratch/micro.json" "$scratch/process.txt"
+python3 bench/table.py "$scratch/micro.json" "$scratch/process.txt" "$scratch/rounds.txt"

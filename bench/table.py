@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Prints the README's Performance table from one run of bench/run.sh: the
-micro-benchmarks' JSON (Google Benchmark, with the counters of paired.h) and
-the process harness's lines. Each ratio is the median of the per-round
-ratios, with the 10th to 90th percentile as its spread; a target holds when
-the median meets it.
+micro-benchmarks' JSON (Google Benchmark, with the counters of paired.h),
+the process harness's lines and, when given, the rounds log of paired.h,
+whose rounds of every pass are pooled and then take the place of the
+JSON's figures. Each ratio is the median of the per-round ratios, with the
+10th to 90th percentile as its spread; a target holds when the median meets
+it.
 
-    table.py MICRO_JSON PROCESS_LINES
+    table.py MICRO_JSON PROCESS_LINES [ROUNDS_LOG]
 """
 import datetime
 import json
@@ -43,6 +45,31 @@ def micro(path):
     return figures
 
 
+def percentile(values, fraction):
+    """As paired.h's percentile: linear between the two nearest ranks."""
+    values = sorted(values)
+    place = fraction * (len(values) - 1)
+    below = int(place)
+    above = min(below + 1, len(values) - 1)
+    return values[below] + (values[above] - values[below]) * (place - below)
+
+
+def pool_rounds(path, figures):
+    pooled = {}
+    for line in open(path):
+        name, series, *values = line.split()
+        pooled.setdefault(name, {}).setdefault(series, []).extend(float(value) for value in values)
+    for name, series in pooled.items():
+        entry = figures.get(name)
+        if entry is None or "error" in entry:
+            continue
+        entry["ratio"] = percentile(series["ratio"], 0.5)
+        entry["ratio_p10"] = percentile(series["ratio"], 0.1)
+        entry["ratio_p90"] = percentile(series["ratio"], 0.9)
+        entry["ours_ns"] = percentile(series["ours_ns"], 0.5)
+        entry["theirs_ns"] = percentile(series["theirs_ns"], 0.5)
+
+
 def process(path):
     figures = {}
     for line in open(path):
@@ -57,6 +84,8 @@ def ns(value):
 
 def main():
     micro_figures = micro(sys.argv[1])
+    if len(sys.argv) > 3:
+        pool_rounds(sys.argv[3], micro_figures)
     process_figures = process(sys.argv[2])
     rows = []
 

@@ -2,9 +2,9 @@
 # Builds the benchmarks and prints the README's Performance table from one
 # run: every comparison interleaved (bench/paired.h, bench/process_bench.c),
 # each ratio the median of its rounds with the 10th to 90th percentile. The
-# micro-benchmarks run in several passes, one after another, and each
-# figure pools its rounds from all of them, so that a burst of load on a
-# shared host meets some of a figure's rounds, not all.
+# micro-benchmarks run in six passes, spread between the whole runs, and
+# each figure pools its rounds from all of them, so that a burst of load on
+# a shared host meets some of a figure's rounds, not all.
 #   bench/run.sh          the full measurement (about a minute and a half)
 #   bench/run.sh --smoke  every comparison for a few rounds on small inputs
 #                         (CI: it checks that each runs and that both sides
@@ -12,9 +12,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${1:-}" = "--smoke" ]; then
-  passes=1 rounds=3 process_rounds=3 stream_rounds=1 bytes=$((16 << 20))
+  one_pass=yes rounds=3 process_rounds=3 stream_rounds=1 bytes=$((16 << 20))
 else
-  passes=5 rounds=41 process_rounds=501 stream_rounds=11 bytes=$((1 << 30))
+  one_pass=no rounds=34 process_rounds=501 stream_rounds=11 bytes=$((1 << 30))
 fi
 cmake --preset bench >/dev/null && cmake --build --preset bench >/dev/null
 build=build/bench
@@ -22,7 +22,7 @@ tools=$build/bench
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-for _ in $(seq "$passes"); do
+micro_pass() {
   "$tools/potencia_benchmarks" --rounds="$rounds" --rounds-log="$scratch/rounds.txt" \
     --benchmark_format=json >"$scratch/micro.json"
   if grep -q '"error_occurred": true' "$scratch/micro.json"; then
@@ -30,19 +30,27 @@ for _ in $(seq "$passes"); do
     grep '"error_message"' "$scratch/micro.json" >&2
     exit 1
   fi
-done
+}
 
 process() {  # name, process_bench arguments...
   local name=$1
   shift
   echo "$name $("$tools/process_bench" "$@")" >>"$scratch/process.txt"
 }
+
+# Six passes (one for --smoke), spread between the whole runs.
+micro_pass
 process dialogue dialogue "$process_rounds" $'2 10\n' "$build/potencia" "$tools/minimal_dialogue"
+[ "$one_pass" = yes ] || micro_pass
 process white_space_pipe stream "$stream_rounds" "$tools/potencia_feed" "$bytes" ' ' '3 2' "$build/potencia" "$tools/raw_reader"
+[ "$one_pass" = yes ] || micro_pass
 process digits_pipe stream "$stream_rounds" "$tools/potencia_feed" "$bytes" '7' ' 1' "$build/potencia" "$tools/raw_reader"
+[ "$one_pass" = yes ] || micro_pass
 "$tools/potencia_feed" "$bytes" ' ' '3 2' >"$scratch/white_space"
 "$tools/potencia_feed" "$bytes" '7' ' 1' >"$scratch/digits"
 process white_space_file file "$stream_rounds" "$scratch/white_space" "$build/potencia" "$tools/raw_reader"
+[ "$one_pass" = yes ] || micro_pass
 process digits_file file "$stream_rounds" "$scratch/digits" "$build/potencia" "$tools/raw_reader"
+[ "$one_pass" = yes ] || micro_pass
 
 python3 bench/table.py "$scratch/micro.json" "$scratch/process.txt" "$scratch/rounds.txt"

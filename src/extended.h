@@ -267,6 +267,18 @@ constexpr Extended divide_normal_to_nearest(Extended a, Extended b, std::uint64_
 }
 
 namespace detail {
+// Keeps the compiler from folding `value` into the expressions that use it:
+// it reassociated x + (y_high + increment) into (x + y_high) + increment,
+// which puts two steps after x instead of one and keeps x + y_high alive
+// for a rare path.
+constexpr void keep_apart(std::uint64_t& value) {
+#if defined(__GNUC__)
+    if (!std::is_constant_evaluated()) __asm__("" : "+r"(value));
+#else
+    (void)value;
+#endif
+}
+
 // add_normal_to_nearest's work once |a| >= |b|. Inlined at both of its
 // calls, so that neither order meets the other's values at a join, where
 // compilers passed the exponents through memory.
@@ -294,7 +306,9 @@ namespace detail {
     if (((a.sign_exponent ^ b.sign_exponent) & 0x8000) == 0) {
         // y_high plus the increment does not wrap: at distance 0 nothing is
         // dropped, and at any other y_high is below 2^63.
-        rounded = x + (y_high + static_cast<std::uint64_t>(y_low > kIntegerBit));
+        std::uint64_t addend = y_high + static_cast<std::uint64_t>(y_low > kIntegerBit);
+        keep_apart(addend);
+        rounded = x + addend;
         if (rounded < x) [[unlikely]] {
             const std::uint64_t kept = x + y_high;
             if (kept < x) {

@@ -5,7 +5,7 @@
 # micro-benchmarks run in six passes, spread between the whole runs, and
 # each figure pools its rounds from all of them, so that a burst of load on
 # a shared host meets some of a figure's rounds, not all.
-#   bench/run.sh          the full measurement (about a minute and a half)
+#   bench/run.sh          the full measurement (under a minute)
 #   bench/run.sh --smoke  every comparison for a few rounds on small inputs
 #                         (CI: it checks that each runs and that both sides
 #                         give the same bits, and asserts nothing about time)

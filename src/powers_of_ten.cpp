@@ -10,8 +10,6 @@
 namespace potencia {
 namespace {
 
-constexpr PowerOfTen with_reciprocal(Extended value) { return {value, wide::reciprocal(value.significand)}; }
-
 // The largest k for which the squaring loop is exact at a precision: every
 // square and product it forms is 10^j with j <= k, exact when 5^j fits in
 // the significand (5^10 < 2^24 < 5^11, 5^22 < 2^53 < 5^23, 5^27 < 2^64).
@@ -44,7 +42,7 @@ constexpr Extended squaring_loop_at_own_setting(int k) { return squaring_loop(k,
 
 template <std::size_t... K>
 constexpr std::array<PowerOfTen, sizeof...(K)> powers_at_own_setting(std::index_sequence<K...>) {
-    return {with_reciprocal(squaring_loop_at_own_setting(static_cast<int>(K)))...};
+    return {detail::with_reciprocal(squaring_loop_at_own_setting(static_cast<int>(K)))...};
 }
 
 // The loop's results up to 10^400, made by the compiler: the scales of
@@ -76,7 +74,7 @@ constexpr Extended binary_powers_rule(int s, Multiply multiply_by) {
 
 template <std::size_t... S>
 constexpr std::array<PowerOfTen, sizeof...(S)> rendering_powers_at_own_setting(std::index_sequence<S...>) {
-    return {with_reciprocal(binary_powers_rule(static_cast<int>(S), multiply_normal_to_nearest))...};
+    return {detail::with_reciprocal(binary_powers_rule(static_cast<int>(S), multiply_normal_to_nearest))...};
 }
 
 // The rule's every result at the program's own setting, made by the

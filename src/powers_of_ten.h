@@ -31,6 +31,8 @@ struct PowerOfTen {
 };
 
 namespace detail {
+constexpr PowerOfTen with_reciprocal(Extended value) { return {value, wide::reciprocal(value.significand)}; }
+
 // 10^k exactly, for 5^k below 2^64: 5^k is the significand, 2^k goes to the exponent.
 constexpr Extended exact_power_of_ten(int k) {
     std::uint64_t five_to_k = 1;
@@ -41,8 +43,7 @@ constexpr Extended exact_power_of_ten(int k) {
 
 template <std::size_t... K>
 constexpr std::array<PowerOfTen, sizeof...(K)> exact_powers(std::index_sequence<K...>) {
-    return {PowerOfTen{exact_power_of_ten(static_cast<int>(K)),
-                       wide::reciprocal(exact_power_of_ten(static_cast<int>(K)).significand)}...};
+    return {with_reciprocal(exact_power_of_ten(static_cast<int>(K)))...};
 }
 }  // namespace detail
 

@@ -95,56 +95,82 @@ constexpr std::uint64_t nearest_even_increment(std::uint64_t kept, std::uint64_t
     return static_cast<std::uint64_t>(dropped > kIntegerBit - (kept & 1));
 }
 
+// The product of two significands as its high half and its low half
+// rotated left by one place, the form the rounding below takes. On x86-64
+// the rotation is in the same asm as mul, so that the compiler tests the
+// rotated half for the tie (1, one small constant) and does not turn the
+// test back into a comparison of the low half with 2^63.
+constexpr void multiply_rotating_low(std::uint64_t a, std::uint64_t b, std::uint64_t& high,
+                                     std::uint64_t& rotated_low) {
+#if defined(POTENCIA_X86_64_ASM)
+    if (!std::is_constant_evaluated()) {
+        rotated_low = a;
+        __asm__("mulq %[b]\n\trol $1, %[low]" : [low] "+a"(rotated_low), "=d"(high) : [b] "r"(b) : "cc");
+        return;
+    }
+#endif
+    const wide::U128 product = wide::multiply(a, b);
+    high = product.high;
+    rotated_low = std::rotl(product.low, 1);
+}
+
 // The 64 leading bits of the product of two normal significands, which
-// lies in [2^126, 2^128), rounded to nearest, for a product whose low half
-// is not exactly 2^63 (the caller's tie, below); `carried` is set to 1 when
-// the result's leading bit is the product's bit 127, so that the exponent
-// goes up by one, and to 0 when it is bit 126.
+// lies in [2^126, 2^128), rounded to nearest. It takes the product's high
+// half and its low half rotated left by one place, for a low half that is
+// not exactly 2^63 (rotated, 1: the caller's tie, below). When the result's
+// leading bit is the product's bit 127 it adds 1 to `sign_exponent`, the
+// exponent's increase; when it is bit 126 it leaves it.
 //
 // Both places are rounded side by side and the right one taken last, so
 // that the choice waits on no rounding:
 // - at 127, high is kept and low dropped. With low not exactly half, to
-//   nearest is to add low's top bit. The product is at most (2^64 - 1)^2, so
-//   high is at most 2^64 - 2 and this never carries out.
+//   nearest is to add low's top bit, the rotated half's last bit. The
+//   product is at most (2^64 - 1)^2, so high is at most 2^64 - 2 and this
+//   never carries out.
 // - at 126, the kept bits are 2 high + low's top bit, and the increment is
 //   whether the dropped bits, low << 1, with the last kept bit added, exceed
-//   half (2^63): one rotate of low, compared. The sum high + (high + low's
-//   top bit) + increment then carries out of 64 bits exactly when the
-//   leading bit is at 127 (high's top bit) or when rounding at 126 carried
-//   up to 2^127, which needs high = 2^63 - 1 and low's top bit set, so that
-//   the place-127 rounding, 2^63, is the result then too. That one carry
-//   both chooses the result and raises the exponent.
+//   half (2^63): that sum is the rotated half, compared. The sum high +
+//   (high + low's top bit) + increment then carries out of 64 bits exactly
+//   when the leading bit is at 127 (high's top bit) or when rounding at 126
+//   carried up to 2^127, which needs high = 2^63 - 1 and low's top bit set,
+//   so that the place-127 rounding, 2^63, is the result then too. That one
+//   carry chooses the result and raises the exponent.
 // Without branches on the data: whether the product reaches 2, and whether
 // it rounds up, have no pattern a branch could learn. On x86-64 the carry
-// goes straight into a conditional move, which compilers do not do for the
-// same C++; other targets, the portable build and constant evaluation use
-// the C++.
-constexpr std::uint64_t round_product_to_nearest(std::uint64_t high, std::uint64_t low, std::uint64_t& carried) {
-    const std::uint64_t rounded_at_top = high + (low >> 63);
+// goes straight into a conditional move and into the exponent, which
+// compilers do not do for the same C++; other targets, the portable build
+// and constant evaluation use the C++.
+constexpr std::uint64_t round_product_to_nearest(std::uint64_t high, std::uint64_t rotated_low,
+                                                 std::uint32_t& sign_exponent) {
 #if defined(POTENCIA_X86_64_ASM)
     if (!std::is_constant_evaluated()) {
-        std::uint64_t dropped_below = low;
-        std::uint64_t rounded = rounded_at_top;
-        bool carry = false;
-        // The rotated dropped bits exceed 2^63 when adding 2^63 - 1 carries;
-        // adc adds that carry to high + rounded_at_top.
+        std::uint64_t rounded = high;
+        std::uint64_t rounded_at_top = high;
+        // bt copies low's top bit into the carry; the rotated half exceeds
+        // 2^63 when adding 2^63 - 1 to it carries. The result stays in rdx,
+        // where mul left high, so that high is copied once (rounded_at_top).
         __asm__(
-            "rol $1, %[dropped]\n\t"
-            "add %[half_less_one], %[dropped]\n\t"
-            "adc %[high], %[rounded]\n\t"
-            "cmovc %[at_top], %[rounded]"
-            : [dropped] "+&r"(dropped_below), [rounded] "+&r"(rounded), "=@ccc"(carry)
-            : [half_less_one] "r"(kIntegerBit - 1), [high] "r"(high), [at_top] "r"(rounded_at_top));
-        carried = static_cast<std::uint64_t>(carry);
+            "bt $0, %[rotated]\n\t"
+            "adc $0, %[at_top]\n\t"
+            "add %[half_less_one], %[rotated]\n\t"
+            "adc %[at_top], %[rounded]\n\t"
+            "cmovc %[at_top], %[rounded]\n\t"
+            "adc $0, %[sign_exponent]"
+            : [rounded] "+d"(rounded), [at_top] "+&r"(rounded_at_top), [rotated] "+r"(rotated_low),
+              [sign_exponent] "+r"(sign_exponent)
+            : [half_less_one] "r"(kIntegerBit - 1)
+            : "cc");
         return rounded;
     }
 #endif
-    const auto up_below = static_cast<std::uint64_t>(std::rotl(low, 1) > kIntegerBit);
+    const std::uint64_t rounded_at_top = high + (rotated_low & 1);
+    const auto up_below = static_cast<std::uint64_t>(rotated_low > kIntegerBit);
     // rounded_at_top reaches 2^64 - 1 only for high = 2^64 - 2 with low's top
     // bit set, beyond (2^64 - 1)^2, so the addend does not wrap.
     const std::uint64_t addend = rounded_at_top + up_below;
     const std::uint64_t rounded_below = high + addend;
-    carried = static_cast<std::uint64_t>(rounded_below < high);
+    const auto carried = static_cast<std::uint64_t>(rounded_below < high);
+    sign_exponent += static_cast<std::uint32_t>(carried);
     const std::uint64_t mask = 0 - carried;
     return (rounded_at_top & mask) | (rounded_below & ~mask);
 }
@@ -156,22 +182,26 @@ constexpr std::uint64_t round_product_to_nearest(std::uint64_t high, std::uint64
 // exponent up by one at most). It is multiply's own case, and a constant
 // expression, so that tables of products can be made by the compiler.
 constexpr Extended multiply_normal_to_nearest(Extended a, Extended b) {
-    const wide::U128 product = wide::multiply(a.significand, b.significand);
-    const std::uint64_t high = product.high;
-    std::uint64_t carried = 0;
+    // The sign and the exponent as one 16-bit sum: the fields, whose sum
+    // less the bias (plus the rounding's 1) fits in 15 bits, add below bit
+    // 15, where the two signs add to their exclusive or, the carry falling
+    // out of the 16 bits.
+    std::uint32_t sign_exponent = std::uint32_t{a.sign_exponent} + b.sign_exponent - kExponentBias;
+    std::uint64_t high = 0;
+    std::uint64_t rotated_low = 0;
+    detail::multiply_rotating_low(a.significand, b.significand, high, rotated_low);
     std::uint64_t rounded = 0;
-    if (product.low == kIntegerBit) [[unlikely]] {
+    if (rotated_low == 1) [[unlikely]] {
         // Exactly half of the top place: at 127 a tie, which goes to the
         // even neighbour (high is at most 2^64 - 2, so that does not carry
         // out); at 126 nothing is dropped.
-        carried = high >> 63;
+        const std::uint64_t carried = high >> 63;
+        sign_exponent += static_cast<std::uint32_t>(carried);
         rounded = carried != 0 ? high + (high & 1) : (high << 1) | 1;
     } else {
-        rounded = detail::round_product_to_nearest(high, product.low, carried);
+        rounded = detail::round_product_to_nearest(high, rotated_low, sign_exponent);
     }
-    const int biased = a.biased_exponent() + b.biased_exponent() - kExponentBias + static_cast<int>(carried);
-    const auto sign = static_cast<std::uint16_t>((a.sign_exponent ^ b.sign_exponent) & 0x8000);
-    return {static_cast<std::uint16_t>(sign | biased), rounded};
+    return {static_cast<std::uint16_t>(sign_exponent), rounded};
 }
 
 // Finite, nonzero and normal: the operands that need no special handling.
@@ -386,9 +416,16 @@ constexpr Extended add_normal_to_nearest(Extended a, Extended b) {
 }
 
 namespace detail {
-// Every operand and setting (extended.cpp).
-Extended add_general(Extended a, Extended b);
-Extended multiply_general(Extended a, Extended b);
+// Every operand and setting (extended.cpp). Cold for the compiler: at the
+// program's own setting they take only the rare operands, and it would
+// otherwise prepare their arguments on the own cases' path.
+#if defined(__GNUC__)
+#define POTENCIA_RARELY_CALLED [[gnu::cold]]
+#else
+#define POTENCIA_RARELY_CALLED
+#endif
+POTENCIA_RARELY_CALLED Extended add_general(Extended a, Extended b);
+POTENCIA_RARELY_CALLED Extended multiply_general(Extended a, Extended b);
 Extended divide_general(Extended a, Extended b, std::uint64_t reciprocal);
 double narrow_to_double_general(Extended a);
 }  // namespace detail

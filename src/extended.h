@@ -416,16 +416,13 @@ constexpr Extended add_normal_to_nearest(Extended a, Extended b) {
 }
 
 namespace detail {
-// Every operand and setting (extended.cpp). Cold for the compiler: at the
-// program's own setting they take only the rare operands, and it would
-// otherwise prepare their arguments on the own cases' path.
-#if defined(__GNUC__)
-#define POTENCIA_RARELY_CALLED [[gnu::cold]]
-#else
-#define POTENCIA_RARELY_CALLED
-#endif
-POTENCIA_RARELY_CALLED Extended add_general(Extended a, Extended b);
-POTENCIA_RARELY_CALLED Extended multiply_general(Extended a, Extended b);
+// Every operand and setting (extended.cpp). The multiply's is cold for the
+// compiler: at the program's own setting it takes only the rare operands,
+// and the compiler would otherwise prepare its arguments on the own case's
+// path. The add's is not: that moved the own case's blocks about, and its
+// mixed-sign sums measured slower.
+Extended add_general(Extended a, Extended b);
+[[gnu::cold]] Extended multiply_general(Extended a, Extended b);
 Extended divide_general(Extended a, Extended b, std::uint64_t reciprocal);
 double narrow_to_double_general(Extended a);
 }  // namespace detail

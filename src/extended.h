@@ -375,8 +375,7 @@ constexpr void keep_apart(std::uint64_t& value) {
             // The common loss of one leading bit: dropped's top bit moves into
             // kept, and is then its last bit, which the increment needs.
             const std::uint64_t last = dropped >> 63;
-            const auto up = static_cast<std::uint64_t>((dropped << 1) > kIntegerBit - last);
-            rounded = (kept << 1) + (last + up);
+            rounded = (kept << 1) + (last + nearest_even_increment(last, dropped << 1));
             --biased;
             if (rounded == 0) [[unlikely]] {
                 // 2^64 - 1 rounded up: the leading bit is back in place.

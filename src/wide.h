@@ -1,11 +1,11 @@
 // 128-bit helpers for the software 80-bit arithmetic: the full 64x64 product,
 // a 128/64 division and a leading-zero count. The portable code is always
 // compiled; the compiler's 128-bit integer, and on x86-64 inline assembly
-// (one divq here, the product's rounding in extended.h), are used where they
-// exist, unless POTENCIA_PORTABLE_WIDE forces the portable code (so that a
-// host without those can be imitated, and the portable code be proven
-// against the x87 on a host that has them). Every path gives the same
-// results; the tests sweep them against each other.
+// (one divq here; the product and its rounding in extended.h), are used
+// where they exist, unless POTENCIA_PORTABLE_WIDE forces the portable code
+// (so that a host without those can be imitated, and the portable code be
+// proven against the x87 on a host that has them). Every path gives the
+// same results; the tests sweep them against each other.
 #pragma once
 
 #include <bit>

@@ -250,12 +250,14 @@ inline bool is_normal_from_twice_least(double value) {
 // middle nine bits are then all ones or all zeros. Those are bits 42 to 50
 // of the significands' product wherever binary64's last bit falls (bit 52
 // or 53), and they depend only on the product of the fraction fields: the
-// implicit bits add multiples of 2^52. About one product in 256 passes.
+// implicit bits add multiples of 2^52, and so do the sign and exponent
+// fields, so the product of the whole encodings modulo 2^64 serves. Adding
+// 2^42 leaves bits 43 to 50 all zero in exactly those two cases: nine ones
+// carry out past bit 50, nine zeros become 1. About one product in 256
+// passes.
 inline bool first_rounding_may_reach_a_midpoint(double a, double b) {
-    constexpr std::uint64_t kFraction = 0x000FFFFFFFFFFFFFu;
-    const std::uint64_t low =
-        (std::bit_cast<std::uint64_t>(a) & kFraction) * (std::bit_cast<std::uint64_t>(b) & kFraction);
-    return (((low >> 42) + 1) & 0x1FE) == 0;
+    const std::uint64_t low = std::bit_cast<std::uint64_t>(a) * std::bit_cast<std::uint64_t>(b);
+    return ((low + (std::uint64_t{1} << 42)) & (std::uint64_t{0xFF} << 43)) == 0;
 }
 
 inline double multiply_to_double(double a, double b) {

@@ -6,43 +6,57 @@ namespace potencia {
 
 namespace {
 
-// One product of the loop. While `normal_operands` holds, both operands are
-// known normal and the setting the program's own, so only the product needs
-// checking; the first product outside that range (an overflow, an
-// underflow) hands the rest of the loop to the general product.
-[[gnu::always_inline]] inline double product(double a, double b, bool& normal_operands) {
 #if defined(POTENCIA_HOST_BINARY64)
-    if (normal_operands) {
-        const double host = a * b;
-        const bool normal = is_normal_from_twice_least(host);
-        // One branch for both tests: together they fail about once in 256.
-        if (normal & !first_rounding_may_reach_a_midpoint(a, b)) [[likely]]
-            return host;
-        if (normal) {
-            const double exact = multiply_to_double_exact(a, b);
-            normal_operands = is_normal_from_twice_least(exact);
-            return exact;
+// One product of the loop's host passes, from normal operands at the
+// program's own setting: multiply_to_double's result without the tests the
+// loop has already made. True while the result is normal from 2^-1021 up,
+// so that it can be the next product's operand on the same terms.
+[[gnu::always_inline]] inline bool product_stays_normal(double a, double b, double& result) {
+    const double host = a * b;
+    if (is_normal_from_twice_least(host)) [[likely]] {
+        if (!first_rounding_may_reach_a_midpoint(a, b)) [[likely]] {
+            result = host;
+            return true;
         }
-        normal_operands = false;
+        result = multiply_to_double_exact(a, b);
+        return is_normal_from_twice_least(result);
     }
-#else
-    static_cast<void>(normal_operands);
-#endif
-    return multiply_to_double(a, b);
+    result = multiply_to_double_exact(a, b);
+    return false;
 }
+#endif
 
 }  // namespace
 
 double raise(double x, std::int32_t n) {
     double pot = 1;
     double ter = x;
-    bool normal_operands = at_own_setting() && is_normal_from_twice_least(x);
     // n's bits from the lowest; a negative or zero n gives 1.
-    for (auto bits = static_cast<std::uint32_t>(n > 0 ? n : 0); bits != 0; bits /= 2) {
-        if ((bits & 1) != 0) pot = product(pot, ter, normal_operands);
+    auto bits = static_cast<std::uint32_t>(n > 0 ? n : 0);
+#if defined(POTENCIA_HOST_BINARY64)
+    // While every product is normal, its operands need no test and no flag
+    // carries one from product to product: the first product that leaves
+    // the range hands the rest of the loop, from its pass's square on, to
+    // the general product below.
+    if (at_own_setting() && is_normal_from_twice_least(x)) {
+        for (; bits != 0; bits /= 2) {
+            if ((bits & 1) != 0 && !product_stays_normal(pot, ter, pot)) [[unlikely]] {
+                ter = multiply_to_double(ter, ter);
+                bits /= 2;
+                break;
+            }
+            if (!product_stays_normal(ter, ter, ter)) [[unlikely]] {
+                bits /= 2;
+                break;
+            }
+        }
+    }
+#endif
+    for (; bits != 0; bits /= 2) {
+        if ((bits & 1) != 0) pot = multiply_to_double(pot, ter);
         // Squared on the last pass too: a square beyond the range is an
         // infinity that nothing reads, so the result does not change.
-        ter = product(ter, ter, normal_operands);
+        ter = multiply_to_double(ter, ter);
     }
     return pot;
 }

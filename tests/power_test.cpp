@@ -55,6 +55,12 @@ TEST_F(PowerTest, TwiceRoundedProducts) {
         {0.5, 1074, 0x1p-1074},  // the smallest subnormal
         {0.5, 1075, 0},          // halfway to zero: ties to even
         {1e-200, 2, 0},
+        // A square that leaves the range into the subnormals, rounded twice;
+        // rounded once it would end in ...3dp-1022.
+        {0x1.d06f61a567c25p-512, 2, 0x0.d2a4fc9b5ab3cp-1022},
+        // The product into pot leaves the range first, from a normal ter;
+        // the pass it stops in must not be made twice.
+        {0x1p-50, 21, 0x1p-1050},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(bits_of(raise(c.x, c.n)), bits_of(c.expected)) << c.x << "^" << c.n << " gives " << raise(c.x, c.n);

@@ -170,16 +170,41 @@ double real_value(Extended mantissa, std::int64_t scale, bool negative) {
 }
 
 // Folds the digits from p into `integer` as the read does, stopping at the
-// first non-digit or at `last` (some byte must follow the text); false when
-// a digit would not fold exactly. That is tested once per run: the integer
-// may wrap meanwhile, but is then not used.
-bool fold_digit_run(const char*& p, const char* last, std::uint64_t& integer, std::uint64_t limit) {
-    bool inexact = false;
-    for (; p < last && is_decimal(static_cast<unsigned char>(*p)); ++p) {
-        inexact |= integer > limit;
+// first non-digit or at `last` (some byte must follow the text). Whether
+// every step was exact is decided once, after the runs
+// (fast_fold_is_exact): the integer may wrap meanwhile, but is then not used.
+void fold_digit_run(const char*& p, const char* last, std::uint64_t& integer) {
+    for (; p < last; ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+        if (digit > 9) break;
+        integer = integer * 10 + digit;
+    }
+}
+
+// The most digits that always fold exactly at the precision in force: the
+// integer before the last of them is at most 10^(digits - 1) - 1, which
+// must not exceed exact_fold_limit() (1677720, 900719925474098 and
+// 1844674407370955160).
+std::size_t exact_fold_digits() {
+    switch (x87::control_word() & x87::kPrecisionMask) {
+        case x87::kPrecision24: return 7;
+        case x87::kPrecision53: return 15;
+        default: return 19;
+    }
+}
+
+// Whether the digits from `first` to `last`, a point among them skipped,
+// fold exactly: the integer is at most exact_fold_limit() before each step.
+// Only texts with more digits than exact_fold_digits() need the test.
+bool fast_fold_is_exact(const char* first, const char* last) {
+    const std::uint64_t limit = exact_fold_limit();
+    std::uint64_t integer = 0;
+    for (const char* p = first; p < last; ++p) {
+        if (*p == '.') continue;
+        if (integer > limit) return false;
         integer = integer * 10 + static_cast<unsigned>(*p - '0');
     }
-    return !inexact;
+    return true;
 }
 
 // The common text in one pass over the buffered bytes: an optional sign,
@@ -195,19 +220,19 @@ bool read_plain_real(InputStream& in, double& x) {
     const auto digit_at = [&](const char* at) { return at + 1 < end && is_decimal(static_cast<unsigned char>(*at)); };
     bool negative = false;
     if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-    const std::uint64_t limit = exact_fold_limit();
     std::uint64_t integer = 0;
     std::int64_t scale = 0;
     const char* const first_digit = p;
-    if (!fold_digit_run(p, end - 1, integer, limit)) return false;
-    bool any_digit = p != first_digit;
+    fold_digit_run(p, end - 1, integer);
+    auto digits = static_cast<std::size_t>(p - first_digit);
     if (p + 1 < end && *p == '.') {
         const char* const first_fraction = ++p;
-        if (!fold_digit_run(p, end - 1, integer, limit)) return false;
+        fold_digit_run(p, end - 1, integer);
         scale = first_fraction - p;
-        any_digit = any_digit || p != first_fraction;
+        digits += static_cast<std::size_t>(p - first_fraction);
     }
-    if (!any_digit || p + 1 >= end) return false;
+    if (digits == 0 || p + 1 >= end) return false;
+    if (digits > exact_fold_digits() && !fast_fold_is_exact(first_digit, p)) return false;
     if (*p == 'e' || *p == 'E') {
         const char* q = p + 1;
         bool exponent_negative = false;

@@ -45,6 +45,9 @@ const RealCase kRealCases[] = {
     {"007.50\n", bits_of(7.5), "\n", Condition::good},
     {"-0\n", bits_of(-0.0), "\n", Condition::good},
     {"2,5\n", bits_of(2), ",5\n", Condition::good},
+    // The characters next to the digits end a number too.
+    {"9:30 \n", bits_of(9), ":30 \n", Condition::good},
+    {"1/2 \n", bits_of(1), "/2 \n", Condition::good},
     {"1.2.3\n", bits_of(1.2), ".3\n", Condition::good},
     {"1e5.5\n", bits_of(100000), ".5\n", Condition::good},
     {"1E+05\n", bits_of(100000), "\n", Condition::good},
@@ -214,7 +217,10 @@ TEST_F(ReadingTest, AcrossReads) {
 // While the digits fit the integer, the fast accumulation must give the bits
 // of the 80-bit steps: the same text folded digit by digit in 80-bit
 // arithmetic from the first digit, under each precision, around the point
-// where each precision stops holding the integer exactly.
+// where each precision stops holding the integer exactly. Each text is read
+// in pieces of 7 bytes (the character-at-a-time read) and whole (the read
+// in one pass over the buffer, which decides exactness once per text); with
+// a point, the two reads must agree.
 TEST_F(ReadingTest, TheIntegerFoldGivesTheBitsOfThe80BitSteps) {
     const auto by_80_bit_steps = [](const std::string& digits) {
         Extended value{};
@@ -222,31 +228,57 @@ TEST_F(ReadingTest, TheIntegerFoldGivesTheBitsOfThe80BitSteps) {
             value = add(multiply(value, kTen), extended_from_uint(static_cast<std::uint64_t>(digit - '0')));
         return narrow_to_double(value);
     };
-    const std::string texts[] = {
+    const auto read = [](const std::string& text, bool whole) {
+        MemorySource source(text + " \n", whole ? 4096 : 7);
+        InputStream in(source, whole ? 4096 : 32);
+        double x = 0;
+        read_real(in, x);
+        return x;
+    };
+    const std::string integers[] = {
+        "1677721",
         "16777215",
         "16777216",
         "16777217",
         "167772159",
         "1677721599",
+        "900719925474098",
         "9007199254740991",
         "9007199254740993",
         "90071992547409919",
         "900719925474099199",
+        "1844674407370955161",
         "18446744073709551615",
         "18446744073709551616",
         "184467440737095516159",
         "1844674407370955161599",
         "123456789012345678901234567890",
+        "000000000000000000000000000009007199254740993",
         std::string(300, '9'),
+    };
+    const std::string with_points[] = {
+        "1677721.5",
+        "167772.15",
+        "1.6777215",
+        "900719925474099.1",
+        "90071992547409.91",
+        "9.007199254740993",
+        "1844674407370955161.5",
+        "184467440737095516.15",
+        "18446744073709551.615",
+        "0.00000000000000000000000001",
+        "0000000000000000000000.16777217",
     };
     for (const std::uint16_t precision : {x87::kPrecision24, x87::kPrecision53, x87::kPrecision64}) {
         x87::set_control_word(static_cast<std::uint16_t>(testing::kAllMasked | precision));
-        for (const std::string& text : texts) {
-            MemorySource source(text, 7);
-            InputStream in(source, 32);
-            double x = 0;
-            read_real(in, x);
-            EXPECT_EQ(bits_of(x), bits_of(by_80_bit_steps(text))) << text.substr(0, 40) << " cw " << precision;
+        for (const std::string& text : integers) {
+            for (const bool whole : {false, true}) {
+                EXPECT_EQ(bits_of(read(text, whole)), bits_of(by_80_bit_steps(text)))
+                    << text.substr(0, 40) << " cw " << precision << (whole ? " whole" : " in pieces");
+            }
+        }
+        for (const std::string& text : with_points) {
+            EXPECT_EQ(bits_of(read(text, true)), bits_of(read(text, false))) << text << " cw " << precision;
         }
     }
 }

@@ -126,7 +126,8 @@ U128 shift_left(U128 value, int count) {
 // - in extended.h, inline, at 64 bits to nearest on normal operands whose
 //   result stays in the normal range: multiply_normal_to_nearest (its
 //   rounding without branches, and usable at compile time),
-//   divide_normal_to_nearest (by a known reciprocal) and
+//   divide_normal_to_nearest (by a known reciprocal, usable at compile
+//   time, or by one division) and
 //   add_normal_to_nearest (which hands its rarer cases back); each is the
 //   own case of multiply, divide and add;
 // - narrow_to_double (extended.h), inline: to nearest, for a normal operand
@@ -342,7 +343,9 @@ template <typename DivideSignificands>
 
 }  // namespace
 
-Extended divide(Extended a, Extended b) {
+// Every operand and setting; also the program's own case when its quotient
+// falls outside the fast path's range.
+Extended detail::divide_general(Extended a, Extended b, std::uint64_t reciprocal) {
     const bool negative = a.is_negative() != b.is_negative();
     if (!both_normal(a, b) && has_special_operand(a, b)) {
         if (is_unsupported(a) || is_unsupported(b)) return kIndefinite;
@@ -352,15 +355,13 @@ Extended divide(Extended a, Extended b) {
     }
     if (b.is_zero()) return a.is_zero() ? kIndefinite : make_infinity(negative);
     if (a.is_zero()) return make_zero(negative);
+    if (reciprocal != 0 && both_normal(a, b)) {
+        return quotient_of(a, b, [reciprocal](U128 numerator, std::uint64_t divisor, std::uint64_t& remainder) {
+            return wide::divide_by_reciprocal(numerator, divisor, reciprocal, remainder);
+        });
+    }
     return quotient_of(a, b, [](U128 numerator, std::uint64_t divisor, std::uint64_t& remainder) {
         return wide::divide(numerator, divisor, remainder);
-    });
-}
-
-Extended detail::divide_general(Extended a, Extended b, std::uint64_t reciprocal) {
-    if (reciprocal == 0 || !both_normal(a, b)) return divide(a, b);
-    return quotient_of(a, b, [reciprocal](U128 numerator, std::uint64_t divisor, std::uint64_t& remainder) {
-        return wide::divide_by_reciprocal(numerator, divisor, reciprocal, remainder);
     });
 }
 

@@ -75,10 +75,9 @@ inline void set_control_word(std::uint16_t word) {
 Extended extended_from_double(double value);
 Extended extended_from_uint(std::uint64_t value);
 
-// Rounded operations, as the x87's fdiv and frndint; multiply, add, the
-// division by a known reciprocal and the narrowing (fmul, fadd, fst m64)
-// are inline at the end, since their own cases are a few instructions.
-Extended divide(Extended a, Extended b);
+// Rounded to an integer, as the x87's frndint; multiply, add, divide and
+// the narrowing (fmul, fadd, fdiv, fst m64) are inline at the end, since
+// their own cases are a few instructions.
 Extended round_to_integer(Extended a);
 
 inline Extended negate(Extended a) { return {static_cast<std::uint16_t>(a.sign_exponent ^ 0x8000), a.significand}; }
@@ -273,29 +272,51 @@ inline double multiply_to_double(double a, double b) {
     return multiply_to_double_exact(a, b);
 }
 
-// The quotient of two normal values at 64 bits to nearest by the divisor's
-// reciprocal, for operands whose biased exponents differ, plus the bias,
-// by 2 to 0x7FFE: no result is then subnormal or beyond the range. The
-// significands' quotient d / v lies in (1/2, 2): a dividend at least the
-// divisor is halved first, so that the 64-bit quotient q of N = d * 2^63
-// (halved) or d * 2^64 has its top bit set; its remainder r rounds it up
-// when 2r > v. Nothing else can happen at 64 bits:
+// The quotient of two normal values at 64 bits to nearest, for operands
+// whose biased exponents differ, plus the bias, by 2 to 0x7FFE: no result
+// is then subnormal or beyond the range. `divide_significands(numerator,
+// divisor, remainder)` is one exact 128/64 division. The significands'
+// quotient d / v lies in (1/2, 2): a dividend at least the divisor is
+// halved first, so that the 64-bit quotient q of N = d * 2^63 (halved) or
+// d * 2^64 has its top bit set; its remainder r rounds it up when 2r > v.
+// Nothing else can happen at 64 bits:
 // - no tie: 2r = v would make 2N = (2q + 1) v, but 2N has at least 64
 //   factors of 2 and (2q + 1) v at most 63;
 // - no carry out of q: that needs N / v >= 2^64 - 1/2, so d > 2v - 1 when
 //   halved (then d >= 2v >= 2^64) and d > v - 1/2 otherwise (then d >= v,
 //   which is halved).
-constexpr Extended divide_normal_to_nearest(Extended a, Extended b, std::uint64_t reciprocal) {
+namespace detail {
+template <typename DivideSignificands>
+[[gnu::always_inline]] constexpr Extended quotient_normal_to_nearest(Extended a, Extended b,
+                                                                     DivideSignificands divide_significands) {
     const std::uint64_t dividend = a.significand;
     const std::uint64_t divisor = b.significand;
     const bool halved = dividend >= divisor;
     const wide::U128 numerator = halved ? wide::U128{dividend >> 1, dividend << 63} : wide::U128{dividend, 0};
     std::uint64_t remainder = 0;
-    const std::uint64_t quotient = wide::divide_by_reciprocal(numerator, divisor, reciprocal, remainder);
+    const std::uint64_t quotient = divide_significands(numerator, divisor, remainder);
     const auto up = static_cast<std::uint64_t>(remainder > divisor - remainder);
     const int biased = a.biased_exponent() - b.biased_exponent() + kExponentBias - static_cast<int>(!halved);
     const auto sign = static_cast<std::uint16_t>((a.sign_exponent ^ b.sign_exponent) & 0x8000);
     return {static_cast<std::uint16_t>(sign | biased), quotient + up};
+}
+}  // namespace detail
+
+// By the divisor's reciprocal, known in advance: two products and a
+// correction instead of a division; usable at compile time.
+constexpr Extended divide_normal_to_nearest(Extended a, Extended b, std::uint64_t reciprocal) {
+    return detail::quotient_normal_to_nearest(
+        a, b, [reciprocal](wide::U128 numerator, std::uint64_t divisor, std::uint64_t& remainder) {
+            return wide::divide_by_reciprocal(numerator, divisor, reciprocal, remainder);
+        });
+}
+
+// By one division instruction where the host has one.
+inline Extended divide_normal_to_nearest(Extended a, Extended b) {
+    return detail::quotient_normal_to_nearest(
+        a, b, [](wide::U128 numerator, std::uint64_t divisor, std::uint64_t& remainder) {
+            return wide::divide(numerator, divisor, remainder);
+        });
 }
 
 namespace detail {
@@ -424,6 +445,7 @@ namespace detail {
 // mixed-sign sums measured slower.
 Extended add_general(Extended a, Extended b);
 [[gnu::cold]] Extended multiply_general(Extended a, Extended b);
+// A reciprocal of 0 stands for none known.
 Extended divide_general(Extended a, Extended b, std::uint64_t reciprocal);
 double narrow_to_double_general(Extended a);
 }  // namespace detail
@@ -443,6 +465,15 @@ inline Extended add(Extended a, Extended b) {
         if (sum.biased_exponent() != 0) return sum;
     }
     return detail::add_general(a, b);
+}
+
+inline Extended divide(Extended a, Extended b) {
+    if (both_normal(a, b) && at_own_setting()) {
+        // The quotient's biased exponent is this or one less.
+        const int biased = a.biased_exponent() - b.biased_exponent() + kExponentBias;
+        if (biased >= 2 && biased <= kLargestFiniteField) return divide_normal_to_nearest(a, b);
+    }
+    return detail::divide_general(a, b, 0);
 }
 
 // The same quotient as divide(a, b) for a normal divisor whose

@@ -222,7 +222,10 @@ void latency(benchmark::State& state) {
 // so there are no bits to compare. The multiply's floor is mul, the top
 // half of the product with the integer bit set again (an or); the divide's
 // is divq of a 128-bit dividend whose high word, the last quotient halved,
-// lies below the divisor (whose top bit is set), so the quotient fits.
+// lies below the divisor (whose top bit is set), so the quotient fits. Each
+// result has its top bit set again, as the software's significands have:
+// the divider's time grows with the quotient's bits, and a chain left to
+// itself shrinks to 0 within a few hundred steps, where divq is fast.
 std::uint64_t mul_chain(std::uint64_t value, std::uint64_t factor, std::uint32_t steps) {
     for (; steps > 0; --steps) {
         std::uint64_t high;
@@ -238,7 +241,7 @@ std::uint64_t divq_chain(std::uint64_t value, std::uint64_t divisor, std::uint32
         std::uint64_t high = value >> 1;
         std::uint64_t low = value;
         __asm__("divq %[d]" : "+a"(low), "+d"(high) : [d] "r"(divisor));
-        value = low;
+        value = low | 0x8000000000000000u;
     }
     return value;
 }

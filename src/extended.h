@@ -278,7 +278,8 @@ inline double multiply_to_double(double a, double b) {
 // divisor, remainder)` is one exact 128/64 division. The significands'
 // quotient d / v lies in (1/2, 2): a dividend at least the divisor is
 // halved first, so that the 64-bit quotient q of N = d * 2^63 (halved) or
-// d * 2^64 has its top bit set; its remainder r rounds it up when 2r > v.
+// d * 2^64 has its top bit set; its remainder r rounds it up when 2r > v,
+// that is when r > floor(v / 2), which waits on r alone.
 // Nothing else can happen at 64 bits:
 // - no tie: 2r = v would make 2N = (2q + 1) v, but 2N has at least 64
 //   factors of 2 and (2q + 1) v at most 63;
@@ -295,7 +296,7 @@ template <typename DivideSignificands>
     const wide::U128 numerator = halved ? wide::U128{dividend >> 1, dividend << 63} : wide::U128{dividend, 0};
     std::uint64_t remainder = 0;
     const std::uint64_t quotient = divide_significands(numerator, divisor, remainder);
-    const auto up = static_cast<std::uint64_t>(remainder > divisor - remainder);
+    const auto up = static_cast<std::uint64_t>(remainder > divisor >> 1);
     const int biased = a.biased_exponent() - b.biased_exponent() + kExponentBias - static_cast<int>(!halved);
     const auto sign = static_cast<std::uint16_t>((a.sign_exponent ^ b.sign_exponent) & 0x8000);
     return {static_cast<std::uint16_t>(sign | biased), quotient + up};

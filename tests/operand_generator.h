@@ -141,6 +141,31 @@ public:
         return {first, second};
     }
 
+    // A dividend and a divisor whose quotient at 64 bits lies as near
+    // halfway between two values as a quotient can without a tie: the
+    // divisor v is odd and the dividend d makes twice the numerator N
+    // (d * 2^64 when d < v, d * 2^63 when d >= v) one less or one more than
+    // a multiple of v, so that N's remainder is (v - 1) / 2 or (v + 1) / 2.
+    std::pair<Extended, Extended> quotient_near_half() {
+        for (;;) {
+            const std::uint64_t divisor = next() | 0x8000000000000001u;
+            const bool halved = coin();
+            // 2^-k modulo v, halving 1 k times: an odd x halves to (x + v) / 2.
+            std::uint64_t inverse = 1;
+            for (int k = 0; k < (halved ? 64 : 65); ++k) {
+                inverse = (inverse & 1) != 0 ? (inverse >> 1) + (divisor >> 1) + 1 : inverse >> 1;
+            }
+            // 2N = d * 2^k is -1 modulo v for d = v - 2^-k, +1 for d = 2^-k.
+            const std::uint64_t residue = coin() ? divisor - inverse : inverse;
+            if (!halved && residue < 0x8000000000000000u) continue;
+            if (halved && residue > ~divisor) continue;
+            const std::uint64_t dividend = halved ? residue + divisor : residue;
+            const Extended a = signed_value(16383 - 100 + static_cast<int>(below(200)), dividend);
+            const Extended b = signed_value(16383 - 100 + static_cast<int>(below(200)), divisor);
+            return {a, b};
+        }
+    }
+
     // Two addends whose exact sum falls halfway between values of `precision` bits.
     std::pair<Extended, Extended> sum_tie(int precision) {
         const int biased = 16383 - 200 + static_cast<int>(below(400));

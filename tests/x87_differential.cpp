@@ -37,7 +37,8 @@ std::string hex64(std::uint64_t v) {
 }
 
 // A second operand that puts the result near the bottom or the top of the
-// range, makes an exact tie, or cancels in an addition; otherwise any operand.
+// range, makes an exact tie (a quotient as near one as it can be), or
+// cancels in an addition; otherwise any operand.
 std::pair<Extended, Extended> binary_operands(Operation op, OperandGenerator& gen, int precision) {
     const Extended a = gen.operand();
     const int ea = a.biased_exponent();
@@ -57,7 +58,7 @@ std::pair<Extended, Extended> binary_operands(Operation op, OperandGenerator& ge
         case 3:
             if (op == Operation::add) return gen.sum_tie(precision);
             if (op == Operation::multiply) return gen.product_tie(precision);
-            return {a, gen.operand()};
+            return gen.quotient_near_half();
         default: return {a, gen.operand()};
     }
 }

@@ -287,13 +287,36 @@ inline double multiply_to_double(double a, double b) {
 //   halved (then d >= 2v >= 2^64) and d > v - 1/2 otherwise (then d >= v,
 //   which is halved).
 namespace detail {
+// The numerator: d * 2^63 when d >= v (halved), else d * 2^64. Whether a
+// dividend halves has no pattern a branch could learn; on x86-64 the choice
+// is one comparison and two conditional moves, which compilers make a
+// branch for the same C++.
+constexpr wide::U128 numerator_of(std::uint64_t dividend, std::uint64_t divisor) {
+#if defined(POTENCIA_X86_64_ASM)
+    if (!std::is_constant_evaluated()) {
+        std::uint64_t high = dividend;
+        std::uint64_t low = 0;
+        __asm__(
+            "cmp %[divisor], %[dividend]\n\t"
+            "cmovae %[halved_high], %[high]\n\t"
+            "cmovae %[halved_low], %[low]"
+            : [high] "+&r"(high), [low] "+&r"(low)
+            : [dividend] "r"(dividend), [divisor] "r"(divisor), [halved_high] "r"(dividend >> 1),
+              [halved_low] "r"(dividend << 63)
+            : "cc");
+        return {high, low};
+    }
+#endif
+    return dividend >= divisor ? wide::U128{dividend >> 1, dividend << 63} : wide::U128{dividend, 0};
+}
+
 template <typename DivideSignificands>
 [[gnu::always_inline]] constexpr Extended quotient_normal_to_nearest(Extended a, Extended b,
                                                                      DivideSignificands divide_significands) {
     const std::uint64_t dividend = a.significand;
     const std::uint64_t divisor = b.significand;
     const bool halved = dividend >= divisor;
-    const wide::U128 numerator = halved ? wide::U128{dividend >> 1, dividend << 63} : wide::U128{dividend, 0};
+    const wide::U128 numerator = numerator_of(dividend, divisor);
     std::uint64_t remainder = 0;
     const std::uint64_t quotient = divide_significands(numerator, divisor, remainder);
     const auto up = static_cast<std::uint64_t>(remainder > divisor >> 1);

@@ -315,39 +315,50 @@ void throughput_against_registers(benchmark::State& state) {
     compare(state, same_bits, 8.0 * kChainPairs, ours, theirs);
 }
 
+// The number of input sets a comparison that branches on its inputs
+// draws: one for the warm-up and one for each round.
+std::size_t input_sets(const benchmark::State& state) { return static_cast<std::size_t>(state.max_iterations) + 1; }
+
 template <Op op>
 void throughput_against_memory(benchmark::State& state) {
     potencia::_fpreset();
     const X87Setting setting;
-    const auto [a, b] = array_operands<op>(kArrayCount);
+    const std::size_t sets = input_sets(state);
+    const auto [a, b] = array_operands<op>(kArrayCount * sets);
     std::vector<X87Value> xa, xb, xr(kArrayCount);
-    for (std::size_t i = 0; i < kArrayCount; ++i) {
+    for (std::size_t i = 0; i < a.size(); ++i) {
         xa.push_back(to_x87(a[i]));
         xb.push_back(to_x87(b[i]));
     }
     std::vector<Extended> r(kArrayCount);
     const X87Loops loops = x87_loops<op>();
+    std::size_t first = 0;  // the current set's first operand
     // Local pointers, as the x87 loop gets them in registers: the stores
     // could otherwise make the compiler reload the vectors' data pointers
     // in every pass.
     const auto ours = [&] {
-        const Extended* const pa = a.data();
-        const Extended* const pb = b.data();
+        const Extended* const pa = a.data() + first;
+        const Extended* const pb = b.data() + first;
         Extended* const pr = r.data();
         for (std::size_t i = 0; i < kArrayCount; ++i) pr[i] = software<op>(pa[i], pb[i]);
     };
-    const auto theirs = [&] { loops.arrays_in_memory(xa.data(), xb.data(), xr.data(), kArrayCount); };
+    const auto theirs = [&] { loops.arrays_in_memory(xa.data() + first, xb.data() + first, xr.data(), kArrayCount); };
     const auto same_bits = [&]() -> std::string {
-        ours();
-        theirs();
-        for (std::size_t i = 0; i < kArrayCount; ++i) {
-            if (r[i] != from_x87(xr[i])) {
-                return hex(a[i]) + " " + hex(b[i]) + ": software " + hex(r[i]) + " x87 " + hex(from_x87(xr[i]));
+        for (first = 0; first < a.size(); first += kArrayCount) {
+            ours();
+            theirs();
+            for (std::size_t i = 0; i < kArrayCount; ++i) {
+                if (r[i] != from_x87(xr[i])) {
+                    return hex(a[first + i]) + " " + hex(b[first + i]) + ": software " + hex(r[i]) + " x87 " +
+                           hex(from_x87(xr[i]));
+                }
             }
         }
+        first = 0;
         return {};
     };
-    compare(state, same_bits, static_cast<double>(kArrayCount), ours, theirs);
+    const auto next_inputs = [&] { first = (first + kArrayCount) % a.size(); };
+    compare(state, same_bits, static_cast<double>(kArrayCount), ours, theirs, next_inputs);
 }
 
 // The x87 running the power loop's products: fmul at 64-bit precision on

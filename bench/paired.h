@@ -64,10 +64,20 @@ double time_batch(Batch& batch) {
     return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
 }
 
+// For comparisons whose inputs stay the same from round to round.
+struct SameInputs {
+    void operator()() const {}
+};
+
 // `same_bits` says whether both sides agree; `ours` and `theirs` each run
-// one batch of `operations` operations.
-template <typename Check, typename Ours, typename Theirs>
-void compare(benchmark::State& state, Check same_bits, double operations, Ours ours, Theirs theirs) {
+// one batch of `operations` operations. `next_inputs`, untimed, runs after
+// the warm-up and after each round: a comparison that branches on its
+// inputs moves both sides on to inputs neither has met, since a branch
+// predictor learns a few thousand random outcomes that repeat in every
+// round, and the figure would then hold only for inputs seen before.
+template <typename Check, typename Ours, typename Theirs, typename NextInputs = SameInputs>
+void compare(benchmark::State& state, Check same_bits, double operations, Ours ours, Theirs theirs,
+             NextInputs next_inputs = {}) {
     if (const std::string difference = same_bits(); !difference.empty()) {
         state.SkipWithError(difference.c_str());
         for (auto _ : state) {
@@ -76,6 +86,7 @@ void compare(benchmark::State& state, Check same_bits, double operations, Ours o
     }
     time_batch(ours);  // warm caches and predictors on both sides
     time_batch(theirs);
+    next_inputs();
     std::vector<double> ours_ns, theirs_ns, ratios;
     std::minstd_rand coin(0x5EED);
     for (auto _ : state) {
@@ -91,6 +102,7 @@ void compare(benchmark::State& state, Check same_bits, double operations, Ours o
         ours_ns.push_back(ours_time / operations);
         theirs_ns.push_back(theirs_time / operations);
         ratios.push_back(ours_time / theirs_time);
+        next_inputs();
     }
     if (!rounds_log().path.empty()) {
         append_rounds("ratio", ratios);

@@ -315,15 +315,11 @@ void throughput_against_registers(benchmark::State& state) {
     compare(state, same_bits, 8.0 * kChainPairs, ours, theirs);
 }
 
-// The number of input sets a comparison that branches on its inputs
-// draws: one for the warm-up and one for each round.
-std::size_t input_sets(const benchmark::State& state) { return static_cast<std::size_t>(state.max_iterations) + 1; }
-
 template <Op op>
 void throughput_against_memory(benchmark::State& state) {
     potencia::_fpreset();
     const X87Setting setting;
-    const std::size_t sets = input_sets(state);
+    const std::size_t sets = potencia::bench::input_sets(state);
     const auto [a, b] = array_operands<op>(kArrayCount * sets);
     std::vector<X87Value> xa, xb, xr(kArrayCount);
     for (std::size_t i = 0; i < a.size(); ++i) {

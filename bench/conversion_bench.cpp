@@ -27,23 +27,24 @@ namespace {
 
 using potencia::bench::compare;
 
+// The texts or values of one round; each round meets a set of its own.
 constexpr std::size_t kCount = 1024;
 
-std::vector<double> sample_values() {
+std::vector<double> sample_values(std::size_t count) {
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> mantissa(1.0, 10.0);
     std::uniform_int_distribution<int> exponent(-30, 30);
     std::vector<double> values;
-    for (std::size_t i = 0; i < kCount; ++i) values.push_back(mantissa(random) * std::pow(10.0, exponent(random)));
+    for (std::size_t i = 0; i < count; ++i) values.push_back(mantissa(random) * std::pow(10.0, exponent(random)));
     return values;
 }
 
 // Texts as a user types them: up to 20 characters.
-std::vector<std::string> sample_real_texts() {
+std::vector<std::string> sample_real_texts(std::size_t count) {
     std::vector<std::string> texts;
     char text[32];
     std::mt19937_64 random(8);
-    for (const double v : sample_values()) {
+    for (const double v : sample_values(count)) {
         switch (random() % 3) {
             case 0: std::snprintf(text, sizeof text, "%.6g", v); break;
             case 1: std::snprintf(text, sizeof text, "%.12g", v); break;
@@ -54,10 +55,10 @@ std::vector<std::string> sample_real_texts() {
     return texts;
 }
 
-std::vector<std::string> sample_whole_texts() {
+std::vector<std::string> sample_whole_texts(std::size_t count) {
     std::vector<std::string> texts;
     std::mt19937_64 random(9);
-    for (std::size_t i = 0; i < kCount; ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         const long value = static_cast<long>(random() % 100000) - 1000;
         texts.push_back(i % 8 == 0 ? "0x" + std::to_string(value & 0xFFF) : std::to_string(value));
     }
@@ -82,6 +83,12 @@ private:
     std::size_t offset_ = 0;
 };
 
+void texts_missing(benchmark::State& state) {
+    state.SkipWithError("fewer inputs than one round's on which both sides agree");
+    for (auto _ : state) {
+    }
+}
+
 double program_read(const std::string& text) {
     CyclingSource source({text});
     potencia::InputStream in(source, 64);
@@ -104,57 +111,84 @@ double fast_float_read(const std::string& text) {
     return x;
 }
 
+// Of `candidates`, the first `wanted` on which both sides agree, or all
+// that agree rounded down to whole sets when fewer do.
+template <typename T, typename Agree>
+std::vector<T> agreed(const std::vector<T>& candidates, std::size_t wanted, Agree agree) {
+    std::vector<T> kept;
+    for (const T& candidate : candidates) {
+        if (kept.size() == wanted) break;
+        if (agree(candidate)) kept.push_back(candidate);
+    }
+    kept.resize(kept.size() / kCount * kCount);
+    return kept;
+}
+
+// The program reads the sets one after another from one stream, which
+// cycles through all of them; `first` tells the other side where the
+// stream is.
 template <double (*Theirs)(const std::string&)>
 void read_real(benchmark::State& state) {
     potencia::_fpreset();
-    std::vector<std::string> texts;
-    for (const std::string& text : sample_real_texts()) {
-        if (std::bit_cast<std::uint64_t>(program_read(text)) == std::bit_cast<std::uint64_t>(Theirs(text)))
-            texts.push_back(text);
-    }
+    const std::size_t wanted = kCount * potencia::bench::input_sets(state);
+    const std::vector<std::string> texts = agreed(sample_real_texts(2 * wanted), wanted, [](const std::string& text) {
+        return std::bit_cast<std::uint64_t>(program_read(text)) == std::bit_cast<std::uint64_t>(Theirs(text));
+    });
+    if (texts.empty()) texts_missing(state);
+    if (texts.empty()) return;
     CyclingSource source(texts);
     potencia::InputStream in(source, 64 * 1024);
-    std::vector<double> ours_values(texts.size()), theirs_values(texts.size());
+    std::vector<double> ours_values(kCount), theirs_values(kCount);
+    std::size_t first = 0;
     const auto ours = [&] {
         for (double& value : ours_values) potencia::read_real(in, value);
     };
     const auto theirs = [&] {
-        for (std::size_t i = 0; i < texts.size(); ++i) theirs_values[i] = Theirs(texts[i]);
+        for (std::size_t i = 0; i < kCount; ++i) theirs_values[i] = Theirs(texts[first + i]);
     };
     const auto same_bits = [&]() -> std::string {
-        ours();
-        theirs();
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            if (std::bit_cast<std::uint64_t>(ours_values[i]) != std::bit_cast<std::uint64_t>(theirs_values[i]))
-                return "read of " + texts[i] + " differs";
+        for (first = 0; first < texts.size(); first += kCount) {
+            ours();
+            theirs();
+            for (std::size_t i = 0; i < kCount; ++i) {
+                if (std::bit_cast<std::uint64_t>(ours_values[i]) != std::bit_cast<std::uint64_t>(theirs_values[i]))
+                    return "read of " + texts[first + i] + " differs";
+            }
         }
+        first = 0;
         return in.good() ? std::string() : "a read failed";
     };
-    compare(state, same_bits, static_cast<double>(texts.size()), ours, theirs);
+    const auto next_inputs = [&] { first = (first + kCount) % texts.size(); };
+    compare(state, same_bits, static_cast<double>(kCount), ours, theirs, next_inputs);
 }
 
 void read_whole_against_strtol(benchmark::State& state) {
     potencia::_fpreset();
-    const std::vector<std::string> texts = sample_whole_texts();
+    const std::vector<std::string> texts = sample_whole_texts(kCount * potencia::bench::input_sets(state));
     CyclingSource source(texts);
     potencia::InputStream in(source, 64 * 1024);
-    std::vector<std::int32_t> ours_values(texts.size());
-    std::vector<long> theirs_values(texts.size());
+    std::vector<std::int32_t> ours_values(kCount);
+    std::vector<long> theirs_values(kCount);
+    std::size_t first = 0;
     const auto ours = [&] {
         for (std::int32_t& value : ours_values) potencia::read_whole(in, value);
     };
     const auto theirs = [&] {
-        for (std::size_t i = 0; i < texts.size(); ++i) theirs_values[i] = std::strtol(texts[i].c_str(), nullptr, 0);
+        for (std::size_t i = 0; i < kCount; ++i) theirs_values[i] = std::strtol(texts[first + i].c_str(), nullptr, 0);
     };
     const auto same_bits = [&]() -> std::string {
-        ours();
-        theirs();
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            if (ours_values[i] != theirs_values[i]) return "read of " + texts[i] + " differs";
+        for (first = 0; first < texts.size(); first += kCount) {
+            ours();
+            theirs();
+            for (std::size_t i = 0; i < kCount; ++i) {
+                if (ours_values[i] != theirs_values[i]) return "read of " + texts[first + i] + " differs";
+            }
         }
+        first = 0;
         return {};
     };
-    compare(state, same_bits, static_cast<double>(texts.size()), ours, theirs);
+    const auto next_inputs = [&] { first = (first + kCount) % texts.size(); };
+    compare(state, same_bits, static_cast<double>(kCount), ours, theirs, next_inputs);
 }
 
 std::string program_text(double value) {
@@ -173,31 +207,38 @@ std::size_t to_chars_render(double value, char* text) {
 template <std::size_t (*Theirs)(double, char*)>
 void render(benchmark::State& state) {
     potencia::_fpreset();
-    std::vector<double> values;
-    char text[32];
-    for (const double value : sample_values()) {
-        if (program_text(value) == std::string(text, Theirs(value, text))) values.push_back(value);
-    }
-    std::vector<char> ours_texts(values.size() * 16), theirs_texts(values.size() * 32);
-    std::vector<std::size_t> ours_lengths(values.size()), theirs_lengths(values.size());
+    const std::size_t wanted = kCount * potencia::bench::input_sets(state);
+    const std::vector<double> values = agreed(sample_values(2 * wanted), wanted, [](double value) {
+        char text[32];
+        return program_text(value) == std::string(text, Theirs(value, text));
+    });
+    if (values.empty()) texts_missing(state);
+    if (values.empty()) return;
+    std::vector<char> ours_texts(kCount * 16), theirs_texts(kCount * 32);
+    std::vector<std::size_t> ours_lengths(kCount), theirs_lengths(kCount);
+    std::size_t first = 0;
     const auto ours = [&] {
-        for (std::size_t i = 0; i < values.size(); ++i)
-            ours_lengths[i] = potencia::render(values[i], &ours_texts[i * 16]);
+        for (std::size_t i = 0; i < kCount; ++i)
+            ours_lengths[i] = potencia::render(values[first + i], &ours_texts[i * 16]);
     };
     const auto theirs = [&] {
-        for (std::size_t i = 0; i < values.size(); ++i) theirs_lengths[i] = Theirs(values[i], &theirs_texts[i * 32]);
+        for (std::size_t i = 0; i < kCount; ++i) theirs_lengths[i] = Theirs(values[first + i], &theirs_texts[i * 32]);
     };
     const auto same_bits = [&]() -> std::string {
-        ours();
-        theirs();
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            if (std::string(&ours_texts[i * 16], ours_lengths[i]) !=
-                std::string(&theirs_texts[i * 32], theirs_lengths[i]))
-                return "texts of " + std::to_string(values[i]) + " differ";
+        for (first = 0; first < values.size(); first += kCount) {
+            ours();
+            theirs();
+            for (std::size_t i = 0; i < kCount; ++i) {
+                if (std::string(&ours_texts[i * 16], ours_lengths[i]) !=
+                    std::string(&theirs_texts[i * 32], theirs_lengths[i]))
+                    return "texts of " + std::to_string(values[first + i]) + " differ";
+            }
         }
+        first = 0;
         return {};
     };
-    compare(state, same_bits, static_cast<double>(values.size()), ours, theirs);
+    const auto next_inputs = [&] { first = (first + kCount) % values.size(); };
+    compare(state, same_bits, static_cast<double>(kCount), ours, theirs, next_inputs);
 }
 
 }  // namespace

@@ -64,6 +64,12 @@ double time_batch(Batch& batch) {
     return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
 }
 
+// How many input sets a comparison that moves on to new inputs draws: one
+// for the warm-up and one for each round.
+inline std::size_t input_sets(const benchmark::State& state) {
+    return static_cast<std::size_t>(state.max_iterations) + 1;
+}
+
 // For comparisons whose inputs stay the same from round to round.
 struct SameInputs {
     void operator()() const {}

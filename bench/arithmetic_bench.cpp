@@ -328,33 +328,35 @@ void throughput_against_memory(benchmark::State& state) {
     }
     std::vector<Extended> r(kArrayCount);
     const X87Loops loops = x87_loops<op>();
-    std::size_t first = 0;  // the current set's first operand
+    potencia::bench::InputSets sets_of_pairs(a.size(), kArrayCount);
     // Local pointers, as the x87 loop gets them in registers: the stores
     // could otherwise make the compiler reload the vectors' data pointers
     // in every pass.
     const auto ours = [&] {
-        const Extended* const pa = a.data() + first;
-        const Extended* const pb = b.data() + first;
+        const Extended* const pa = a.data() + sets_of_pairs.first();
+        const Extended* const pb = b.data() + sets_of_pairs.first();
         Extended* const pr = r.data();
         for (std::size_t i = 0; i < kArrayCount; ++i) pr[i] = software<op>(pa[i], pb[i]);
     };
-    const auto theirs = [&] { loops.arrays_in_memory(xa.data() + first, xb.data() + first, xr.data(), kArrayCount); };
-    const auto same_bits = [&]() -> std::string {
-        for (first = 0; first < a.size(); first += kArrayCount) {
+    const auto theirs = [&] {
+        const std::size_t first = sets_of_pairs.first();
+        loops.arrays_in_memory(xa.data() + first, xb.data() + first, xr.data(), kArrayCount);
+    };
+    const auto same_bits = [&] {
+        return sets_of_pairs.check_each([&]() -> std::string {
             ours();
             theirs();
+            const std::size_t first = sets_of_pairs.first();
             for (std::size_t i = 0; i < kArrayCount; ++i) {
                 if (r[i] != from_x87(xr[i])) {
                     return hex(a[first + i]) + " " + hex(b[first + i]) + ": software " + hex(r[i]) + " x87 " +
                            hex(from_x87(xr[i]));
                 }
             }
-        }
-        first = 0;
-        return {};
+            return {};
+        });
     };
-    const auto next_inputs = [&] { first = (first + kArrayCount) % a.size(); };
-    compare(state, same_bits, static_cast<double>(kArrayCount), ours, theirs, next_inputs);
+    compare(state, same_bits, static_cast<double>(kArrayCount), ours, theirs, [&] { sets_of_pairs.next(); });
 }
 
 // The x87 running the power loop's products: fmul at 64-bit precision on

@@ -83,7 +83,7 @@ private:
     std::size_t offset_ = 0;
 };
 
-void texts_missing(benchmark::State& state) {
+void too_few_inputs(benchmark::State& state) {
     state.SkipWithError("fewer inputs than one round's on which both sides agree");
     for (auto _ : state) {
     }
@@ -125,7 +125,7 @@ std::vector<T> agreed(const std::vector<T>& candidates, std::size_t wanted, Agre
 }
 
 // The program reads the sets one after another from one stream, which
-// cycles through all of them; `first` tells the other side where the
+// cycles through all of them; the sets tell the other side where the
 // stream is.
 template <double (*Theirs)(const std::string&)>
 void read_real(benchmark::State& state) {
@@ -134,32 +134,33 @@ void read_real(benchmark::State& state) {
     const std::vector<std::string> texts = agreed(sample_real_texts(2 * wanted), wanted, [](const std::string& text) {
         return std::bit_cast<std::uint64_t>(program_read(text)) == std::bit_cast<std::uint64_t>(Theirs(text));
     });
-    if (texts.empty()) texts_missing(state);
-    if (texts.empty()) return;
+    if (texts.empty()) {
+        too_few_inputs(state);
+        return;
+    }
     CyclingSource source(texts);
     potencia::InputStream in(source, 64 * 1024);
     std::vector<double> ours_values(kCount), theirs_values(kCount);
-    std::size_t first = 0;
+    potencia::bench::InputSets sets_of_texts(texts.size(), kCount);
     const auto ours = [&] {
         for (double& value : ours_values) potencia::read_real(in, value);
     };
     const auto theirs = [&] {
-        for (std::size_t i = 0; i < kCount; ++i) theirs_values[i] = Theirs(texts[first + i]);
+        for (std::size_t i = 0; i < kCount; ++i) theirs_values[i] = Theirs(texts[sets_of_texts.first() + i]);
     };
-    const auto same_bits = [&]() -> std::string {
-        for (first = 0; first < texts.size(); first += kCount) {
+    const auto same_bits = [&] {
+        const std::string difference = sets_of_texts.check_each([&]() -> std::string {
             ours();
             theirs();
             for (std::size_t i = 0; i < kCount; ++i) {
                 if (std::bit_cast<std::uint64_t>(ours_values[i]) != std::bit_cast<std::uint64_t>(theirs_values[i]))
-                    return "read of " + texts[first + i] + " differs";
+                    return "read of " + texts[sets_of_texts.first() + i] + " differs";
             }
-        }
-        first = 0;
-        return in.good() ? std::string() : "a read failed";
+            return {};
+        });
+        return !difference.empty() || in.good() ? difference : "a read failed";
     };
-    const auto next_inputs = [&] { first = (first + kCount) % texts.size(); };
-    compare(state, same_bits, static_cast<double>(kCount), ours, theirs, next_inputs);
+    compare(state, same_bits, static_cast<double>(kCount), ours, theirs, [&] { sets_of_texts.next(); });
 }
 
 void read_whole_against_strtol(benchmark::State& state) {
@@ -169,26 +170,26 @@ void read_whole_against_strtol(benchmark::State& state) {
     potencia::InputStream in(source, 64 * 1024);
     std::vector<std::int32_t> ours_values(kCount);
     std::vector<long> theirs_values(kCount);
-    std::size_t first = 0;
+    potencia::bench::InputSets sets_of_texts(texts.size(), kCount);
     const auto ours = [&] {
         for (std::int32_t& value : ours_values) potencia::read_whole(in, value);
     };
     const auto theirs = [&] {
-        for (std::size_t i = 0; i < kCount; ++i) theirs_values[i] = std::strtol(texts[first + i].c_str(), nullptr, 0);
+        for (std::size_t i = 0; i < kCount; ++i)
+            theirs_values[i] = std::strtol(texts[sets_of_texts.first() + i].c_str(), nullptr, 0);
     };
-    const auto same_bits = [&]() -> std::string {
-        for (first = 0; first < texts.size(); first += kCount) {
+    const auto same_bits = [&] {
+        return sets_of_texts.check_each([&]() -> std::string {
             ours();
             theirs();
             for (std::size_t i = 0; i < kCount; ++i) {
-                if (ours_values[i] != theirs_values[i]) return "read of " + texts[first + i] + " differs";
+                if (ours_values[i] != theirs_values[i])
+                    return "read of " + texts[sets_of_texts.first() + i] + " differs";
             }
-        }
-        first = 0;
-        return {};
+            return {};
+        });
     };
-    const auto next_inputs = [&] { first = (first + kCount) % texts.size(); };
-    compare(state, same_bits, static_cast<double>(kCount), ours, theirs, next_inputs);
+    compare(state, same_bits, static_cast<double>(kCount), ours, theirs, [&] { sets_of_texts.next(); });
 }
 
 std::string program_text(double value) {
@@ -212,33 +213,34 @@ void render(benchmark::State& state) {
         char text[32];
         return program_text(value) == std::string(text, Theirs(value, text));
     });
-    if (values.empty()) texts_missing(state);
-    if (values.empty()) return;
+    if (values.empty()) {
+        too_few_inputs(state);
+        return;
+    }
     std::vector<char> ours_texts(kCount * 16), theirs_texts(kCount * 32);
     std::vector<std::size_t> ours_lengths(kCount), theirs_lengths(kCount);
-    std::size_t first = 0;
+    potencia::bench::InputSets sets_of_values(values.size(), kCount);
     const auto ours = [&] {
         for (std::size_t i = 0; i < kCount; ++i)
-            ours_lengths[i] = potencia::render(values[first + i], &ours_texts[i * 16]);
+            ours_lengths[i] = potencia::render(values[sets_of_values.first() + i], &ours_texts[i * 16]);
     };
     const auto theirs = [&] {
-        for (std::size_t i = 0; i < kCount; ++i) theirs_lengths[i] = Theirs(values[first + i], &theirs_texts[i * 32]);
+        for (std::size_t i = 0; i < kCount; ++i)
+            theirs_lengths[i] = Theirs(values[sets_of_values.first() + i], &theirs_texts[i * 32]);
     };
-    const auto same_bits = [&]() -> std::string {
-        for (first = 0; first < values.size(); first += kCount) {
+    const auto same_bits = [&] {
+        return sets_of_values.check_each([&]() -> std::string {
             ours();
             theirs();
             for (std::size_t i = 0; i < kCount; ++i) {
                 if (std::string(&ours_texts[i * 16], ours_lengths[i]) !=
                     std::string(&theirs_texts[i * 32], theirs_lengths[i]))
-                    return "texts of " + std::to_string(values[first + i]) + " differ";
+                    return "texts of " + std::to_string(values[sets_of_values.first() + i]) + " differ";
             }
-        }
-        first = 0;
-        return {};
+            return {};
+        });
     };
-    const auto next_inputs = [&] { first = (first + kCount) % values.size(); };
-    compare(state, same_bits, static_cast<double>(kCount), ours, theirs, next_inputs);
+    compare(state, same_bits, static_cast<double>(kCount), ours, theirs, [&] { sets_of_values.next(); });
 }
 
 }  // namespace

@@ -70,6 +70,31 @@ inline std::size_t input_sets(const benchmark::State& state) {
     return static_cast<std::size_t>(state.max_iterations) + 1;
 }
 
+// The input sets of a comparison that moves on to new inputs: sets of
+// `per_set` inputs laid end to end, `total` in all; first() is where the
+// current one starts, the same on both sides.
+class InputSets {
+public:
+    InputSets(std::size_t total, std::size_t per_set) : total_(total), per_set_(per_set) {}
+    std::size_t first() const { return first_; }
+    // compare's next_inputs: on to the next set, round and round.
+    void next() { first_ = (first_ + per_set_) % total_; }
+    // Runs `check` (a difference, or empty) on every set in turn until one
+    // differs, then goes back to the first set.
+    template <typename Check>
+    std::string check_each(Check check) {
+        std::string difference;
+        for (first_ = 0; first_ < total_ && difference.empty(); first_ += per_set_) difference = check();
+        first_ = 0;
+        return difference;
+    }
+
+private:
+    std::size_t total_;
+    std::size_t per_set_;
+    std::size_t first_ = 0;
+};
+
 // For comparisons whose inputs stay the same from round to round.
 struct SameInputs {
     void operator()() const {}

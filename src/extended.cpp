@@ -324,12 +324,8 @@ template <typename DivideSignificands>
     const std::uint64_t dividend = ua.significand.high;
     const std::uint64_t divisor = ub.significand.high;
     int exponent = ua.exponent - ub.exponent;
-    U128 numerator{dividend, 0};
-    if (dividend >= divisor) {
-        numerator = {dividend >> 1, dividend << 63};  // quotient in [2^63, 2^64)
-    } else {
-        --exponent;
-    }
+    const U128 numerator = detail::numerator_of(dividend, divisor);  // quotient in [2^63, 2^64)
+    if (dividend < divisor) --exponent;
     // One division: the remainder r of the 64-bit quotient gives the rest.
     // The next bit is set when 2r >= divisor; anything below it when the
     // remainder is not exactly 0 or exactly half the divisor.
@@ -355,14 +351,8 @@ Extended detail::divide_general(Extended a, Extended b, std::uint64_t reciprocal
     }
     if (b.is_zero()) return a.is_zero() ? kIndefinite : make_infinity(negative);
     if (a.is_zero()) return make_zero(negative);
-    if (reciprocal != 0 && both_normal(a, b)) {
-        return quotient_of(a, b, [reciprocal](U128 numerator, std::uint64_t divisor, std::uint64_t& remainder) {
-            return wide::divide_by_reciprocal(numerator, divisor, reciprocal, remainder);
-        });
-    }
-    return quotient_of(a, b, [](U128 numerator, std::uint64_t divisor, std::uint64_t& remainder) {
-        return wide::divide(numerator, divisor, remainder);
-    });
+    if (reciprocal != 0 && both_normal(a, b)) return quotient_of(a, b, detail::DivideByReciprocal{reciprocal});
+    return quotient_of(a, b, detail::DivideByInstruction{});
 }
 
 // Every operand and setting; also the program's own case when add_normal_to_nearest leaves it.

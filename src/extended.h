@@ -272,20 +272,6 @@ inline double multiply_to_double(double a, double b) {
     return multiply_to_double_exact(a, b);
 }
 
-// The quotient of two normal values at 64 bits to nearest, for operands
-// whose biased exponents differ, plus the bias, by 2 to 0x7FFE: no result
-// is then subnormal or beyond the range. `divide_significands(numerator,
-// divisor, remainder)` is one exact 128/64 division. The significands'
-// quotient d / v lies in (1/2, 2): a dividend at least the divisor is
-// halved first, so that the 64-bit quotient q of N = d * 2^63 (halved) or
-// d * 2^64 has its top bit set; its remainder r rounds it up when 2r > v,
-// that is when r > floor(v / 2), which waits on r alone.
-// Nothing else can happen at 64 bits:
-// - no tie: 2r = v would make 2N = (2q + 1) v, but 2N has at least 64
-//   factors of 2 and (2q + 1) v at most 63;
-// - no carry out of q: that needs N / v >= 2^64 - 1/2, so d > 2v - 1 when
-//   halved (then d >= 2v >= 2^64) and d > v - 1/2 otherwise (then d >= v,
-//   which is halved).
 namespace detail {
 // The numerator: d * 2^63 when d >= v (halved), else d * 2^64. Whether a
 // dividend halves has no pattern a branch could learn; on x86-64 the choice
@@ -310,6 +296,37 @@ constexpr wide::U128 numerator_of(std::uint64_t dividend, std::uint64_t divisor)
     return dividend >= divisor ? wide::U128{dividend >> 1, dividend << 63} : wide::U128{dividend, 0};
 }
 
+// The two ways to divide a 128-bit numerator by a significand above its
+// high word, each giving the quotient and storing the remainder: one
+// division instruction where the host has one, or two products and a
+// correction by the divisor's reciprocal, known in advance (usable at
+// compile time).
+struct DivideByInstruction {
+    std::uint64_t operator()(wide::U128 numerator, std::uint64_t divisor, std::uint64_t& remainder) const {
+        return wide::divide(numerator, divisor, remainder);
+    }
+};
+struct DivideByReciprocal {
+    std::uint64_t reciprocal;
+    constexpr std::uint64_t operator()(wide::U128 numerator, std::uint64_t divisor, std::uint64_t& remainder) const {
+        return wide::divide_by_reciprocal(numerator, divisor, reciprocal, remainder);
+    }
+};
+
+// The quotient of two normal values at 64 bits to nearest, for operands
+// whose biased exponents differ, plus the bias, by 2 to 0x7FFE: no result
+// is then subnormal or beyond the range. `divide_significands(numerator,
+// divisor, remainder)` is one exact 128/64 division. The significands'
+// quotient d / v lies in (1/2, 2): a dividend at least the divisor is
+// halved first, so that the 64-bit quotient q of N = d * 2^63 (halved) or
+// d * 2^64 has its top bit set; its remainder r rounds it up when 2r > v,
+// that is when r > floor(v / 2), which waits on r alone.
+// Nothing else can happen at 64 bits:
+// - no tie: 2r = v would make 2N = (2q + 1) v, but 2N has at least 64
+//   factors of 2 and (2q + 1) v at most 63;
+// - no carry out of q: that needs N / v >= 2^64 - 1/2, so d > 2v - 1 when
+//   halved (then d >= 2v >= 2^64) and d > v - 1/2 otherwise (then d >= v,
+//   which is halved).
 template <typename DivideSignificands>
 [[gnu::always_inline]] constexpr Extended quotient_normal_to_nearest(Extended a, Extended b,
                                                                      DivideSignificands divide_significands) {
@@ -326,21 +343,12 @@ template <typename DivideSignificands>
 }
 }  // namespace detail
 
-// By the divisor's reciprocal, known in advance: two products and a
-// correction instead of a division; usable at compile time.
+// The divide's own case, by a known reciprocal or by one division.
 constexpr Extended divide_normal_to_nearest(Extended a, Extended b, std::uint64_t reciprocal) {
-    return detail::quotient_normal_to_nearest(
-        a, b, [reciprocal](wide::U128 numerator, std::uint64_t divisor, std::uint64_t& remainder) {
-            return wide::divide_by_reciprocal(numerator, divisor, reciprocal, remainder);
-        });
+    return detail::quotient_normal_to_nearest(a, b, detail::DivideByReciprocal{reciprocal});
 }
-
-// By one division instruction where the host has one.
 inline Extended divide_normal_to_nearest(Extended a, Extended b) {
-    return detail::quotient_normal_to_nearest(
-        a, b, [](wide::U128 numerator, std::uint64_t divisor, std::uint64_t& remainder) {
-            return wide::divide(numerator, divisor, remainder);
-        });
+    return detail::quotient_normal_to_nearest(a, b, detail::DivideByInstruction{});
 }
 
 namespace detail {

@@ -27,8 +27,10 @@ using potencia::bench::compare;
 
 enum class Op { multiply, add, divide };
 
+// Inlined, as the operations are where the program calls them: otherwise the
+// compiler may call this wrapper, and the figures would time the call.
 template <Op op>
-Extended software(Extended a, Extended b) {
+[[gnu::always_inline]] inline Extended software(Extended a, Extended b) {
     if constexpr (op == Op::multiply) return potencia::multiply(a, b);
     if constexpr (op == Op::add) return potencia::add(a, b);
     if constexpr (op == Op::divide) return potencia::divide(a, b);
@@ -151,7 +153,8 @@ Extended from_ratio(std::uint64_t numerator, std::uint64_t denominator) {
 // The chain's two operands, chosen so that the running value stays near 1:
 // c about 1.1 and d its rounded inverse for products and quotients; for
 // sums c about 0.9 and d = -c, so that every second addition subtracts
-// values of close exponents.
+// values of close exponents. Callers copy them into named locals: Clang 14's
+// lambdas cannot capture a structured binding.
 template <Op op>
 std::pair<Extended, Extended> chain_operands() {
     if constexpr (op == Op::add) {
@@ -190,7 +193,8 @@ template <Op op, bool in_memory>
 void latency(benchmark::State& state) {
     potencia::_fpreset();
     const X87Setting setting;
-    const auto [c, d] = chain_operands<op>();
+    const std::pair<Extended, Extended> chain = chain_operands<op>();
+    const Extended c = chain.first, d = chain.second;
     const X87Value xc = to_x87(c), xd = to_x87(d);
     const X87Loops loops = x87_loops<op>();
     const auto x87_chain = in_memory ? loops.chain_in_memory : loops.chain_in_registers;
@@ -250,7 +254,8 @@ template <Op op>
 void instruction_floor(benchmark::State& state) {
     potencia::_fpreset();
     const X87Setting setting;
-    const auto [c, d] = chain_operands<op>();
+    const std::pair<Extended, Extended> chain = chain_operands<op>();
+    const Extended c = chain.first, d = chain.second;
     const X87Value xc = to_x87(c), xd = to_x87(d);
     const auto x87_chain = x87_loops<op>().chain_in_registers;
     std::uint64_t ours_value = 0;
@@ -274,7 +279,8 @@ template <Op op>
 void throughput_against_registers(benchmark::State& state) {
     potencia::_fpreset();
     const X87Setting setting;
-    const auto [c, d] = chain_operands<op>();
+    const std::pair<Extended, Extended> chain = chain_operands<op>();
+    const Extended c = chain.first, d = chain.second;
     const X87Value xc = to_x87(c), xd = to_x87(d);
     const X87Loops loops = x87_loops<op>();
     const Extended starts[4] = {potencia::extended_from_uint(1), from_ratio(5, 4), from_ratio(3, 2), from_ratio(7, 4)};
@@ -320,7 +326,9 @@ void throughput_against_memory(benchmark::State& state) {
     potencia::_fpreset();
     const X87Setting setting;
     const std::size_t sets = potencia::bench::input_sets(state);
-    const auto [a, b] = array_operands<op>(kArrayCount * sets);
+    const std::pair<std::vector<Extended>, std::vector<Extended>> operands = array_operands<op>(kArrayCount * sets);
+    const std::vector<Extended>& a = operands.first;
+    const std::vector<Extended>& b = operands.second;
     std::vector<X87Value> xa, xb, xr(kArrayCount);
     for (std::size_t i = 0; i < a.size(); ++i) {
         xa.push_back(to_x87(a[i]));

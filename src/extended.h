@@ -364,21 +364,35 @@ constexpr void keep_apart(std::uint64_t& value) {
 #endif
 }
 
+// The sum a + b: a's sign and exponent moved by `places` (the leading
+// bit's move) on `significand`, or general(a, b) where that leaves the
+// normal range.
+template <typename General>
+[[gnu::always_inline]] constexpr Extended moved_from(Extended a, Extended b, int places, std::uint64_t significand,
+                                                     General general) {
+    const int biased = a.biased_exponent() + places;
+    if (biased < 1 || biased > kLargestFiniteField) return general(a, b);
+    return {static_cast<std::uint16_t>(a.sign_exponent + places), significand};
+}
+
 // add_normal_to_nearest's work once |a| >= |b|. Inlined at both of its
 // calls, so that neither order meets the other's values at a join, where
-// compilers passed the exponents through memory.
-[[gnu::always_inline]] constexpr Extended add_ordered_normal_to_nearest(Extended a, Extended b) {
-    constexpr Extended kRedo{0, 0};
-    const int distance = a.biased_exponent() - b.biased_exponent();
-    int biased = a.biased_exponent();
+// compilers passed the exponents through memory. Where the leading bit
+// stays in place the sum takes a's sign and exponent unchanged, which a
+// normal a keeps in range: the common paths test no range and pack no
+// fields.
+template <typename General>
+[[gnu::always_inline]] constexpr Extended add_ordered_normal_to_nearest(Extended a, Extended b, General general) {
+    const auto distance = static_cast<unsigned>(a.biased_exponent() - b.biased_exponent());
     const std::uint64_t x = a.significand;
     const std::uint64_t y = b.significand;
-    const int sign = a.sign_exponent & 0x8000;
-    // From 66 places down, y is below a quarter of x's last place: the sum
-    // rounds to x, and so does the difference (at x's binade's bottom, y is
-    // below half a last place of the binade under it).
-    if (distance >= 66) return {static_cast<std::uint16_t>(sign | biased), x};
-    if (distance >= 64) return kRedo;
+    if (distance >= 64) [[unlikely]] {
+        // From 66 places down, y is below a quarter of x's last place: the
+        // sum rounds to x, and so does the difference (at x's binade's
+        // bottom, y is below half a last place of the binade under it).
+        if (distance >= 66) return a;
+        return general(a, b);
+    }
     const std::uint64_t y_high = y >> distance;
     // y << (64 - distance), 0 at distance 0; 63 - distance is distance ^ 63.
     const std::uint64_t y_low = (y << 1) << (distance ^ 63);
@@ -387,13 +401,12 @@ constexpr void keep_apart(std::uint64_t& value) {
     // dropped comes from y and the distance alone, so the increment is known
     // before x arrives, and on the common paths the rounded result is one
     // step from x.
-    std::uint64_t rounded;
     if (((a.sign_exponent ^ b.sign_exponent) & 0x8000) == 0) {
         // y_high plus the increment does not wrap: at distance 0 nothing is
         // dropped, and at any other y_high is below 2^63.
         std::uint64_t addend = y_high + static_cast<std::uint64_t>(y_low > kIntegerBit);
         keep_apart(addend);
-        rounded = x + addend;
+        std::uint64_t rounded = x + addend;
         if (rounded < x) [[unlikely]] {
             const std::uint64_t kept = x + y_high;
             if (kept < x) {
@@ -401,55 +414,46 @@ constexpr void keep_apart(std::uint64_t& value) {
                 // clear (y moved at most 63 places), so nothing falls off.
                 const std::uint64_t dropped = (kept << 63) | (y_low >> 1);
                 const std::uint64_t shifted = (kept >> 1) | kIntegerBit;
-                rounded = shifted + nearest_even_increment(shifted, dropped);
-            } else {
-                // Only rounding carried: 2^64 - 1 rounded up.
-                rounded = kIntegerBit;
+                return moved_from(a, b, 1, shifted + nearest_even_increment(shifted, dropped), general);
             }
-            ++biased;
-        } else if (y_low == kIntegerBit) [[unlikely]] {
+            // Only rounding carried: 2^64 - 1 rounded up.
+            return moved_from(a, b, 1, kIntegerBit, general);
+        }
+        if (y_low == kIntegerBit) [[unlikely]] {
             // A tie goes to the even neighbour, 2^64 for 2^64 - 1.
             rounded += rounded & 1;
-            if (rounded == 0) {
-                rounded = kIntegerBit;
-                ++biased;
-            }
+            if (rounded == 0) return moved_from(a, b, 1, kIntegerBit, general);
         }
-    } else {
-        // |a| >= |b|, so (x, 0) - (y_high, y_low) never borrows out.
-        const std::uint64_t kept = x - y_high - static_cast<std::uint64_t>(y_low != 0);
-        const std::uint64_t dropped = 0 - y_low;
-        if ((kept & kIntegerBit) != 0) {
-            // Rounding up cannot carry out: kept = 2^64 - 1 needs x = 2^64 - 1
-            // with nothing taken away, and then nothing is dropped either.
-            rounded = kept + static_cast<std::uint64_t>(dropped > kIntegerBit);
-            if (dropped == kIntegerBit) [[unlikely]] {
-                rounded += kept & 1;  // a tie: to the even neighbour
-            }
-        } else if ((kept & (kIntegerBit >> 1)) != 0) {
-            // The common loss of one leading bit: dropped's top bit moves into
-            // kept, and is then its last bit, which the increment needs.
-            const std::uint64_t last = dropped >> 63;
-            rounded = (kept << 1) + (last + nearest_even_increment(last, dropped << 1));
-            --biased;
-            if (rounded == 0) [[unlikely]] {
-                // 2^64 - 1 rounded up: the leading bit is back in place.
-                rounded = kIntegerBit;
-                ++biased;
-            }
-        } else {
-            // More, which only distances 0 and 1 can lose: dropped is then 0
-            // or 2^63, and moves whole into kept, so the result is exact. A
-            // difference that kept no bit of x's word is left to the general
-            // path.
-            if (kept == 0) return kRedo;
-            const int shift = std::countl_zero(kept);  // 2 to 63
-            rounded = (kept << shift) | (dropped >> (64 - shift));
-            biased -= shift;
-        }
+        return {a.sign_exponent, rounded};
     }
-    if (biased < 1 || biased >= kLargestFiniteField + 1) return kRedo;
-    return {static_cast<std::uint16_t>(sign | biased), rounded};
+    // |a| >= |b|, so (x, 0) - (y_high, y_low) never borrows out.
+    const std::uint64_t kept = x - y_high - static_cast<std::uint64_t>(y_low != 0);
+    const std::uint64_t dropped = 0 - y_low;
+    if ((kept & kIntegerBit) != 0) {
+        // Rounding up cannot carry out: kept = 2^64 - 1 needs x = 2^64 - 1
+        // with nothing taken away, and then nothing is dropped either.
+        std::uint64_t rounded = kept + static_cast<std::uint64_t>(dropped > kIntegerBit);
+        if (dropped == kIntegerBit) [[unlikely]] {
+            rounded += kept & 1;  // a tie: to the even neighbour
+        }
+        return {a.sign_exponent, rounded};
+    }
+    if ((kept & (kIntegerBit >> 1)) != 0) {
+        // The common loss of one leading bit: dropped's top bit moves into
+        // kept, and is then its last bit, which the increment needs.
+        const std::uint64_t last = dropped >> 63;
+        const std::uint64_t rounded = (kept << 1) + (last + nearest_even_increment(last, dropped << 1));
+        // 2^64 - 1 rounded up wraps to 0: the leading bit is back in place.
+        if (rounded == 0) [[unlikely]]
+            return {a.sign_exponent, kIntegerBit};
+        return moved_from(a, b, -1, rounded, general);
+    }
+    // More, which only distances 0 and 1 can lose: dropped is then 0 or
+    // 2^63, and moves whole into kept, so the result is exact. A difference
+    // that kept no bit of x's word is left to the general path.
+    if (kept == 0) return general(a, b);
+    const int shift = std::countl_zero(kept);  // 2 to 63
+    return moved_from(a, b, -shift, (kept << shift) | (dropped >> (64 - shift)), general);
 }
 }  // namespace detail
 
@@ -457,25 +461,28 @@ constexpr void keep_apart(std::uint64_t& value) {
 // and the operands' exponents lie within 63 of each other or 66 or more
 // apart; every other case (a zero, subnormal or overflowing sum, a
 // difference that cancels all of the larger operand's bits, distances 64
-// and 65) comes back with exponent field 0, for the general path. It
-// branches: the order, the signs and the place of the leading bit decide
-// which few steps run, and a chain of sums meets one pattern of them again
-// and again, where a prediction takes the choice off the dependent path.
-constexpr Extended add_normal_to_nearest(Extended a, Extended b) {
+// and 65) returns general(a, b), the general path's sum, in either order
+// (normal operands sum alike in both). Calling it where a case is found,
+// rather than marking the result for the caller to test, lets the common
+// paths end at their result. It branches: the order, the signs and the
+// place of the leading bit decide which few steps run, and a chain of sums
+// meets one pattern of them again and again, where a prediction takes the
+// choice off the dependent path.
+template <typename General>
+[[gnu::always_inline]] constexpr Extended add_normal_to_nearest(Extended a, Extended b, General general) {
     if (b.biased_exponent() > a.biased_exponent() ||
         (b.biased_exponent() == a.biased_exponent() && b.significand > a.significand)) {
-        return detail::add_ordered_normal_to_nearest(b, a);
+        return detail::add_ordered_normal_to_nearest(b, a, general);
     }
-    return detail::add_ordered_normal_to_nearest(a, b);
+    return detail::add_ordered_normal_to_nearest(a, b, general);
 }
 
 namespace detail {
-// Every operand and setting (extended.cpp). The multiply's is cold for the
-// compiler: at the program's own setting it takes only the rare operands,
-// and the compiler would otherwise prepare its arguments on the own case's
-// path. The add's is not: that moved the own case's blocks about, and its
-// mixed-sign sums measured slower.
-Extended add_general(Extended a, Extended b);
+// Every operand and setting (extended.cpp). The multiply's and the add's
+// are cold for the compiler: at the program's own setting they take only
+// the rare operands, and the compiler would otherwise prepare their
+// arguments on the own case's path.
+[[gnu::cold]] Extended add_general(Extended a, Extended b);
 [[gnu::cold]] Extended multiply_general(Extended a, Extended b);
 // A reciprocal of 0 stands for none known.
 Extended divide_general(Extended a, Extended b, std::uint64_t reciprocal);
@@ -491,11 +498,13 @@ inline Extended multiply(Extended a, Extended b) {
     return detail::multiply_general(a, b);
 }
 
-inline Extended add(Extended a, Extended b) {
-    if (both_normal(a, b) && at_own_setting()) {
-        const Extended sum = add_normal_to_nearest(a, b);
-        if (sum.biased_exponent() != 0) return sum;
-    }
+// Always inline, and its own case too: compilers otherwise called either
+// one out of line in some loops, which nearly doubled a chain of sums.
+[[gnu::always_inline]] inline Extended add(Extended a, Extended b) {
+    // No captures: a closure holding the operands was stored on every sum's
+    // path.
+    const auto general = [](Extended x, Extended y) { return detail::add_general(x, y); };
+    if (both_normal(a, b) && at_own_setting()) return add_normal_to_nearest(a, b, general);
     return detail::add_general(a, b);
 }
 

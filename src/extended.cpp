@@ -128,8 +128,8 @@ U128 shift_left(U128 value, int count) {
 //   rounding without branches, and usable at compile time),
 //   divide_normal_to_nearest (by a known reciprocal, usable at compile
 //   time, or by one division) and
-//   add_normal_to_nearest (which hands its rarer cases back); each is the
-//   own case of multiply, divide and add;
+//   add_normal_to_nearest (which calls the general path for its rarer
+//   cases); each is the own case of multiply, divide and add;
 // - narrow_to_double (extended.h), inline: to nearest, for a normal operand
 //   with an exponent in binary64's normal range (-1022 to 1023);
 // - multiply_to_double (extended.h) and multiply_to_double_exact: the power

@@ -166,9 +166,14 @@ std::pair<Extended, Extended> chain_operands() {
     }
 }
 
-// Independent operands of the sizes the reads and the rendering meet; for
-// sums, mixed signs and exponents from equal to far apart.
-template <Op op>
+// Which sums the independent operands make: mixed signs and exponents from
+// equal to far apart, or one path only (the same signs, exponents 8 to 60
+// apart), where the add's branches always go one way: beside the mixed
+// sums, it shows what their mispredicted branches cost.
+enum class Sums { mixed, one_path };
+
+// Independent operands of the sizes the reads and the rendering meet.
+template <Op op, Sums sums = Sums::mixed>
 std::pair<std::vector<Extended>, std::vector<Extended>> array_operands(std::size_t count) {
     std::mt19937_64 random(42);
     std::vector<Extended> a, b;
@@ -176,9 +181,10 @@ std::pair<std::vector<Extended>, std::vector<Extended>> array_operands(std::size
         const Extended x{static_cast<std::uint16_t>(0x3FFF - 40 + random() % 80), random() | 0x8000000000000000u};
         int distance = static_cast<int>(random() % 4);
         if (random() % 4 == 0) distance = static_cast<int>(random() % 70);
+        if (sums == Sums::one_path) distance = 8 + static_cast<int>(random() % 53);
         Extended y{static_cast<std::uint16_t>(op == Op::add ? x.sign_exponent - distance : 0x3FFF - 40 + random() % 80),
                    random() | 0x8000000000000000u};
-        if (op == Op::add && random() % 2 == 0) y = potencia::negate(y);
+        if (op == Op::add && sums == Sums::mixed && random() % 2 == 0) y = potencia::negate(y);
         a.push_back(x);
         b.push_back(y);
     }
@@ -321,12 +327,13 @@ void throughput_against_registers(benchmark::State& state) {
     compare(state, same_bits, 8.0 * kChainPairs, ours, theirs);
 }
 
-template <Op op>
+template <Op op, Sums sums = Sums::mixed>
 void throughput_against_memory(benchmark::State& state) {
     potencia::_fpreset();
     const X87Setting setting;
     const std::size_t sets = potencia::bench::input_sets(state);
-    const std::pair<std::vector<Extended>, std::vector<Extended>> operands = array_operands<op>(kArrayCount * sets);
+    const std::pair<std::vector<Extended>, std::vector<Extended>> operands =
+        array_operands<op, sums>(kArrayCount * sets);
     const std::vector<Extended>& a = operands.first;
     const std::vector<Extended>& b = operands.second;
     std::vector<X87Value> xa, xb, xr(kArrayCount);
@@ -448,6 +455,7 @@ void register_arithmetic_benchmarks(int rounds) {
     add("add/latency/x87_memory", latency<Op::add, true>);
     add("add/throughput/x87_registers", throughput_against_registers<Op::add>);
     add("add/throughput/x87_memory", throughput_against_memory<Op::add>);
+    add("add/throughput_one_path/x87_memory", throughput_against_memory<Op::add, Sums::one_path>);
     add("divide/latency/x87_registers", latency<Op::divide, false>);
     add("divide/latency/x87_memory", latency<Op::divide, true>);
     add("divide/throughput/x87_registers", throughput_against_registers<Op::divide>);

@@ -113,6 +113,10 @@ def main():
         micro_row(f"80-bit {label}, throughput", f"{op}/throughput/x87_registers", "x87 in registers")
         micro_row(f"80-bit {label}, throughput", f"{op}/throughput/x87_memory", "x87, loads and store",
                   throughput_target)
+        if op == "add":
+            # The same sums' cost without their mispredicted branches: operands that all take one path.
+            micro_row("80-bit add (same signs, exponents 8 to 60 apart: one path), throughput",
+                      "add/throughput_one_path/x87_memory", "x87, loads and store")
     micro_row("power loop, n = 2147483647", "power/x87/2147483647", "x87 twice-rounded loop", 1.0)
     micro_row("power loop, n = 1000", "power/x87/1000", "x87 twice-rounded loop", 1.5)
     micro_row("power loop, n = 2147483647", "power/plain_double/2147483647", "plain binary64 (floor)")

@@ -22,6 +22,13 @@ tools=$build/bench
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
+# The whole runs start both sides from copies in one fresh directory,
+# written alike: each side's executable started several per cent slower
+# from the build tree than the same bytes copied elsewhere.
+mkdir "$scratch/bin"
+cp "$build/potencia" "$tools/minimal_dialogue" "$tools/raw_reader" "$scratch/bin/"
+bin=$scratch/bin
+
 micro_pass() {
   "$tools/potencia_benchmarks" --rounds="$rounds" --rounds-log="$scratch/rounds.txt" \
     --benchmark_format=json >"$scratch/micro.json"
@@ -40,17 +47,17 @@ process() {  # name, process_bench arguments...
 
 # Six passes (one for --smoke), spread between the whole runs.
 micro_pass
-process dialogue dialogue "$process_rounds" $'2 10\n' "$build/potencia" "$tools/minimal_dialogue"
+process dialogue dialogue "$process_rounds" $'2 10\n' "$bin/potencia" "$bin/minimal_dialogue"
 [ "$one_pass" = yes ] || micro_pass
-process white_space_pipe stream "$stream_rounds" "$tools/potencia_feed" "$bytes" ' ' '3 2' "$build/potencia" "$tools/raw_reader"
+process white_space_pipe stream "$stream_rounds" "$tools/potencia_feed" "$bytes" ' ' '3 2' "$bin/potencia" "$bin/raw_reader"
 [ "$one_pass" = yes ] || micro_pass
-process digits_pipe stream "$stream_rounds" "$tools/potencia_feed" "$bytes" '7' ' 1' "$build/potencia" "$tools/raw_reader"
+process digits_pipe stream "$stream_rounds" "$tools/potencia_feed" "$bytes" '7' ' 1' "$bin/potencia" "$bin/raw_reader"
 [ "$one_pass" = yes ] || micro_pass
 "$tools/potencia_feed" "$bytes" ' ' '3 2' >"$scratch/white_space"
 "$tools/potencia_feed" "$bytes" '7' ' 1' >"$scratch/digits"
-process white_space_file file "$stream_rounds" "$scratch/white_space" "$build/potencia" "$tools/raw_reader"
+process white_space_file file "$stream_rounds" "$scratch/white_space" "$bin/potencia" "$bin/raw_reader"
 [ "$one_pass" = yes ] || micro_pass
-process digits_file file "$stream_rounds" "$scratch/digits" "$build/potencia" "$tools/raw_reader"
+process digits_file file "$stream_rounds" "$scratch/digits" "$bin/potencia" "$bin/raw_reader"
 [ "$one_pass" = yes ] || micro_pass
 
 python3 bench/table.py "$scratch/micro.json" "$scratch/process.txt" "$scratch/rounds.txt"

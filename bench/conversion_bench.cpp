@@ -29,6 +29,7 @@ using potencia::bench::compare;
 
 // The texts or values of one round; each round meets a set of its own.
 constexpr std::size_t kCount = 1024;
+constexpr const char* kTooFewInputs = "fewer inputs than one round's on which both sides agree";
 
 std::vector<double> sample_values(std::size_t count) {
     std::mt19937_64 random(7);
@@ -83,12 +84,6 @@ private:
     std::size_t offset_ = 0;
 };
 
-void too_few_inputs(benchmark::State& state) {
-    state.SkipWithError("fewer inputs than one round's on which both sides agree");
-    for (auto _ : state) {
-    }
-}
-
 double program_read(const std::string& text) {
     CyclingSource source({text});
     potencia::InputStream in(source, 64);
@@ -135,7 +130,7 @@ void read_real(benchmark::State& state) {
         return std::bit_cast<std::uint64_t>(program_read(text)) == std::bit_cast<std::uint64_t>(Theirs(text));
     });
     if (texts.empty()) {
-        too_few_inputs(state);
+        potencia::bench::skip_with_error(state, kTooFewInputs);
         return;
     }
     CyclingSource source(texts);
@@ -214,7 +209,7 @@ void render(benchmark::State& state) {
         return program_text(value) == std::string(text, Theirs(value, text));
     });
     if (values.empty()) {
-        too_few_inputs(state);
+        potencia::bench::skip_with_error(state, kTooFewInputs);
         return;
     }
     std::vector<char> ours_texts(kCount * 16), theirs_texts(kCount * 32);

@@ -100,6 +100,13 @@ struct SameInputs {
     void operator()() const {}
 };
 
+// Reports a comparison that cannot be timed; the rounds then run empty.
+inline void skip_with_error(benchmark::State& state, const std::string& message) {
+    state.SkipWithError(message.c_str());
+    for (auto _ : state) {
+    }
+}
+
 // `same_bits` says whether both sides agree; `ours` and `theirs` each run
 // one batch of `operations` operations. `next_inputs`, untimed, runs after
 // the warm-up and after each round: a comparison that branches on its
@@ -110,9 +117,7 @@ template <typename Check, typename Ours, typename Theirs, typename NextInputs = 
 void compare(benchmark::State& state, Check same_bits, double operations, Ours ours, Theirs theirs,
              NextInputs next_inputs = {}) {
     if (const std::string difference = same_bits(); !difference.empty()) {
-        state.SkipWithError(difference.c_str());
-        for (auto _ : state) {
-        }
+        skip_with_error(state, difference);
         return;
     }
     time_batch(ours);  // warm caches and predictors on both sides

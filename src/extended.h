@@ -505,7 +505,7 @@ inline Extended multiply(Extended a, Extended b) {
     // path.
     const auto general = [](Extended x, Extended y) { return detail::add_general(x, y); };
     if (both_normal(a, b) && at_own_setting()) return add_normal_to_nearest(a, b, general);
-    return detail::add_general(a, b);
+    return general(a, b);
 }
 
 inline Extended divide(Extended a, Extended b) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "branch_free_add.h"
 #include "extended.h"
 #include "paired.h"
 #include "power.h"
@@ -25,7 +26,10 @@ namespace {
 using potencia::Extended;
 using potencia::bench::compare;
 
-enum class Op { multiply, add, divide };
+// add_without_branches is the add's other form, beside it as a diagnostic.
+enum class Op { multiply, add, add_without_branches, divide };
+
+constexpr bool is_sum(Op op) { return op == Op::add || op == Op::add_without_branches; }
 
 // Inlined, as the operations are where the program calls them: otherwise the
 // compiler may call this wrapper, and the figures would time the call.
@@ -33,6 +37,9 @@ template <Op op>
 [[gnu::always_inline]] inline Extended software(Extended a, Extended b) {
     if constexpr (op == Op::multiply) return potencia::multiply(a, b);
     if constexpr (op == Op::add) return potencia::add(a, b);
+#if defined(__x86_64__)
+    if constexpr (op == Op::add_without_branches) return potencia::bench::add_without_branches(a, b);
+#endif
     if constexpr (op == Op::divide) return potencia::divide(a, b);
 }
 
@@ -139,7 +146,7 @@ template <Op op>
 X87Loops x87_loops() {
     if constexpr (op == Op::multiply) {
         return {fmul_chain_in_registers, fmul_chain_in_memory, fmul_four_chains_in_registers, fmul_arrays_in_memory};
-    } else if constexpr (op == Op::add) {
+    } else if constexpr (is_sum(op)) {
         return {fadd_chain_in_registers, fadd_chain_in_memory, fadd_four_chains_in_registers, fadd_arrays_in_memory};
     } else {
         return {fdiv_chain_in_registers, fdiv_chain_in_memory, fdiv_four_chains_in_registers, fdiv_arrays_in_memory};
@@ -157,7 +164,7 @@ Extended from_ratio(std::uint64_t numerator, std::uint64_t denominator) {
 // lambdas cannot capture a structured binding.
 template <Op op>
 std::pair<Extended, Extended> chain_operands() {
-    if constexpr (op == Op::add) {
+    if constexpr (is_sum(op)) {
         const Extended c = from_ratio(9, 10);
         return {c, potencia::negate(c)};
     } else {
@@ -182,9 +189,9 @@ std::pair<std::vector<Extended>, std::vector<Extended>> array_operands(std::size
         int distance = static_cast<int>(random() % 4);
         if (random() % 4 == 0) distance = static_cast<int>(random() % 70);
         if (sums == Sums::one_path) distance = 8 + static_cast<int>(random() % 53);
-        Extended y{static_cast<std::uint16_t>(op == Op::add ? x.sign_exponent - distance : 0x3FFF - 40 + random() % 80),
+        Extended y{static_cast<std::uint16_t>(is_sum(op) ? x.sign_exponent - distance : 0x3FFF - 40 + random() % 80),
                    random() | 0x8000000000000000u};
-        if (op == Op::add && sums == Sums::mixed && random() % 2 == 0) y = potencia::negate(y);
+        if (is_sum(op) && sums == Sums::mixed && random() % 2 == 0) y = potencia::negate(y);
         a.push_back(x);
         b.push_back(y);
     }
@@ -463,6 +470,8 @@ void register_arithmetic_benchmarks(int rounds) {
 #if defined(__x86_64__)
     add("multiply/floor/x87_registers", instruction_floor<Op::multiply>);
     add("divide/floor/x87_registers", instruction_floor<Op::divide>);
+    add("add_without_branches/latency/x87_registers", latency<Op::add_without_branches, false>);
+    add("add_without_branches/throughput/x87_memory", throughput_against_memory<Op::add_without_branches>);
 #endif
     add("power/x87", power_loop<x87_raise>)->Arg(1000)->Arg(2147483647);
     add("power/plain_double", power_loop<plain_raise>)->Arg(1000)->Arg(2147483647);

@@ -117,6 +117,12 @@ def main():
             # The same sums' cost without their mispredicted branches: operands that all take one path.
             micro_row("80-bit add (same signs, exponents 8 to 60 apart: one path), throughput",
                       "add/throughput_one_path/x87_memory", "x87, loads and store")
+            # The add's other form, with no branch on the operands' values: the mixed sums
+            # without mispredictions, and the chain without predictions.
+            micro_row("80-bit add without branches (mixed signs, close exponents), latency",
+                      "add_without_branches/latency/x87_registers", "x87 in registers")
+            micro_row("80-bit add without branches (mixed signs, close exponents), throughput",
+                      "add_without_branches/throughput/x87_memory", "x87, loads and store")
     micro_row("power loop, n = 2147483647", "power/x87/2147483647", "x87 twice-rounded loop", 1.0)
     micro_row("power loop, n = 1000", "power/x87/1000", "x87 twice-rounded loop", 1.5)
     micro_row("power loop, n = 2147483647", "power/plain_double/2147483647", "plain binary64 (floor)")

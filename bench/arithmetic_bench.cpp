@@ -2,8 +2,10 @@
 // operation as latency (a dependent chain) and as throughput (independent
 // work), once with the x87's operands in registers and once in the
 // program's own pattern (two 80-bit loads, the operation, an 80-bit store);
-// and the power loop against the x87 running the same twice-rounded
-// products and against plain binary64 multiplication, the floor.
+// beside them the floors (one mul, one divq) and the add without branches
+// (branch_free_add.h); and the power loop against the x87 running the same
+// twice-rounded products and against plain binary64 multiplication, the
+// floor.
 #include <bit>
 #include <cinttypes>
 #include <cstdint>

@@ -28,10 +28,7 @@ namespace potencia::bench {
 [[gnu::noinline, gnu::cold]] inline Extended add_called(Extended a, Extended b) { return add(a, b); }
 
 [[gnu::always_inline]] inline Extended add_without_branches(Extended a, Extended b) {
-    // Both normal: exponent fields from 1 to the largest finite, integer bits set.
-    if (static_cast<unsigned>(a.biased_exponent() - 1) >= kLargestFiniteField ||
-        static_cast<unsigned>(b.biased_exponent() - 1) >= kLargestFiniteField ||
-        (a.significand & b.significand & kIntegerBit) == 0 || !at_own_setting()) [[unlikely]]
+    if (!(both_normal(a, b) && at_own_setting())) [[unlikely]]
         return add_called(a, b);
     std::uint64_t x = a.significand, y = b.significand;
     std::uint64_t x_sign_exponent = a.sign_exponent, y_sign_exponent = b.sign_exponent;

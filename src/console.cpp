@@ -119,6 +119,7 @@ InputStream::InputStream(ByteSource& source, std::size_t capacity)
 
 bool InputStream::begin_read() {
     if (condition_ != Condition::good) return false;
+    end_met_ = false;
     if (tied_ != nullptr) tied_->flush();
     for (;;) {
         // Scan the buffer directly. White space can come by the gigabyte:
@@ -155,12 +156,13 @@ std::size_t InputStream::skip_digits() {
 }
 
 int InputStream::refill() {
-    if (ended_for_good_) return kEnd;
+    if (ended_for_good_ || end_met_) return kEnd;
     char* const buffer = buffer_.get();
     for (;;) {
         const auto [count, error] = source_.read(buffer, capacity_);
         if (count == 0) {
             read_error_ = error;
+            end_met_ = true;
             return kEnd;
         }
         // Text mode, in place: stop for good at byte 26, drop carriage returns.

@@ -74,7 +74,8 @@ public:
 
     // The opening of every read: fails at once on a stream that is not good;
     // else writes out the tied output and skips white space. False, with the
-    // stream failed at end of input, when the input ends first.
+    // stream failed at end of input, when the input ends first. An end of
+    // input that the previous read met is behind it: this read asks again.
     bool begin_read();
 
     // The next character, or kEnd at the end of input; not consumed.
@@ -82,14 +83,18 @@ public:
     int peek() { return position_ < end_ ? static_cast<unsigned char>(buffer_[position_]) : refill(); }
     void advance() { ++position_; }
 
-    // Ends a read that failed at character c (kEnd: at the end of input).
-    // Takes c from the read, since asking for it again could wait for input.
+    // Ends a read that failed at character c (kEnd: at the end of input)
+    // after the number had begun. Takes c from the read, since asking for it
+    // again could wait for input.
     void fail_at(int c) {
         condition_ = c == kEnd ? Condition::failed_at_end : Condition::failed;
         failure_character_ = c;
+        ended_inside_number_ = c == kEnd;
     }
     // The character a failed read stopped at (kEnd: at the end of input).
     [[nodiscard]] int failure_character() const { return failure_character_; }
+    // Whether the input ended after part of a number rather than before one.
+    [[nodiscard]] bool ended_inside_number() const { return ended_inside_number_; }
     // The error code of the last request to the source that gave no bytes;
     // 0 when the input simply ended there.
     [[nodiscard]] int read_error() const { return read_error_; }
@@ -112,8 +117,14 @@ private:
     std::size_t position_ = 0;
     std::size_t end_ = 0;
     bool ended_for_good_ = false;  // a byte 26 was seen
+    // A request met the end of input at the current position. It holds until
+    // the next read begins, however often this read looks there: asking the
+    // source again would wait on a terminal for the next line, which belongs
+    // to the next read.
+    bool end_met_ = false;
     Condition condition_ = Condition::good;
     int failure_character_ = kEnd;
+    bool ended_inside_number_ = false;
     int read_error_ = 0;
     OutputStream* tied_ = nullptr;
 };

@@ -82,6 +82,8 @@ void report_input_failure(const InputStream& in) {
         quoted(line << "ESPERAVA UM NUMERO, ENCONTROU ", in.failure_character());
     } else if (in.read_error() != 0) {
         cause(line << "A LEITURA DA ENTRADA PADRAO FALHOU: ", in.read_error());
+    } else if (in.ended_inside_number()) {
+        line << "A ENTRADA TERMINOU NO MEIO DO NUMERO";
     } else {
         line << "A ENTRADA TERMINOU SEM UM NUMERO";
     }

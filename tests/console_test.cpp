@@ -80,6 +80,13 @@ TEST(ConsoleTest, TextModeInput) {
         in.advance();
     }
     EXPECT_EQ(seen, "a\nb");
+    // The empty reply is the end for the rest of this read, however often it
+    // looks; the next read asks again.
+    const int requests_at_end = source.requests();
+    EXPECT_EQ(in.peek(), InputStream::kEnd);
+    EXPECT_EQ(in.skip_digits(), 0u);
+    EXPECT_EQ(source.requests(), requests_at_end);
+    ASSERT_TRUE(in.begin_read());
     for (int c = in.peek(); c != InputStream::kEnd; c = in.peek()) {
         seen.push_back(static_cast<char>(c));
         in.advance();

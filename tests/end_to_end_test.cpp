@@ -9,6 +9,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "child_process.h"
 #include "dialogue_texts.h"
@@ -140,6 +141,115 @@ TEST_F(EndToEndTest, OnATerminalAFailureStartsOnAFreshLine) {
         EXPECT_EQ(kBase + read_available(master, c.shown.size() - kBase.size()), c.shown) << c.typed;
         EXPECT_EQ(exit_status(wait_with_deadline(pid)), 1);
         close(master);
+    }
+}
+
+// Ctrl-D on a terminal in canonical mode: once, it hands over what is typed
+// so far, and the number goes on with what is typed next; twice (the second
+// a read of no bytes), the number ends there, as at the end of a pipe, and
+// the next read asks the terminal again. Every prefix of both grammars.
+struct CtrlDOutcome {
+    enum Kind { result, exponent_again, failure } kind;
+    std::string text;  // the result, or the failure's line
+};
+CtrlDOutcome shows(const std::string& result) { return {CtrlDOutcome::result, result}; }
+CtrlDOutcome asks_again() { return {CtrlDOutcome::exponent_again, ""}; }
+CtrlDOutcome fails(const std::string& line) { return {CtrlDOutcome::failure, kErrorPrefix + line}; }
+const std::string kEndedInside = "A ENTRADA TERMINOU NO MEIO DO NUMERO";
+const std::string kEndedBefore = "A ENTRADA TERMINOU SEM UM NUMERO";
+
+struct TerminalStep {
+    std::string typed;
+    std::string shown;  // what the terminal shows next: the echo, then the program's output
+};
+
+// What follows `after` (the echo of the prefix, and of "5\n" when typed),
+// with the exponent 1 for a base and the base 2 for an exponent; a negative
+// exponent is asked again and answered with 3.
+void finish(std::vector<TerminalStep>& steps, std::string after, const CtrlDOutcome& outcome, bool at_base) {
+    switch (outcome.kind) {
+        case CtrlDOutcome::failure:
+            // The cursor is never at a line's start here: the line starts on its own.
+            steps.push_back({"", after + "\r\n" + outcome.text + "\r\n"});
+            return;
+        case CtrlDOutcome::exponent_again:
+            steps.push_back({"", after + kExponent});
+            steps.push_back({"3\n", "3\r\n" + kLabel + "8"});
+            return;
+        case CtrlDOutcome::result:
+            if (at_base) {
+                steps.push_back({"", after + kExponent});
+                steps.push_back({"1\n", "1\r\n" + kLabel + outcome.text});
+            } else {
+                steps.push_back({"", after + kLabel + outcome.text});
+            }
+            return;
+    }
+}
+
+TEST_F(EndToEndTest, OnATerminalCtrlDEndsTheNumberWhereItFalls) {
+    const struct {
+        bool at_base;
+        std::string prefix;
+        CtrlDOutcome twice;      // prefix, Ctrl-D, Ctrl-D
+        CtrlDOutcome then_five;  // prefix, Ctrl-D, "5" and Enter (no case for an empty prefix: that is the end)
+    } cases[] = {
+        {true, "", fails(kEndedBefore), fails(kEndedBefore)},
+        {true, "-", fails(kEndedInside), shows("-5")},
+        {true, "+", fails(kEndedInside), shows("5")},
+        {true, ".", fails(kEndedInside), shows("0.5")},
+        {true, "-.", fails(kEndedInside), shows("-0.5")},
+        {true, "7", shows("7"), shows("75")},
+        {true, "-7", shows("-7"), shows("-75")},
+        {true, "7.", shows("7"), shows("7.5")},
+        {true, ".5", shows("0.5"), shows("0.55")},
+        {true, "7.5", shows("7.5"), shows("7.55")},
+        {true, "7e", fails(kEndedInside), shows("700000")},
+        {true, "7e-", fails(kEndedInside), shows("7e-05")},
+        {true, "7e1", shows("70"), shows("7e+15")},
+        {true, "12345678901234567890", shows("1.23457e+19"), shows("1.23457e+20")},
+        {true, "1234567890123456789012345678901234567890.", shows("1.23457e+39"), shows("1.23457e+39")},
+        {false, "", fails(kEndedBefore), fails(kEndedBefore)},
+        {false, "-", fails(kEndedInside), asks_again()},
+        {false, "+", fails(kEndedInside), shows("32")},
+        {false, "7", shows("128"), shows("3.77789e+22")},
+        {false, "-1", asks_again(), asks_again()},
+        {false, "0", shows("1"), shows("32")},
+        {false, "0x", fails(kEndedInside), shows("32")},
+        {false, "-0x", fails(kEndedInside), asks_again()},
+        {false, "017", shows("32768"), shows("4.25353e+37")},
+        {false, "0x1f", shows("2.14748e+09"), shows("6.54678e+150")},
+        {false, "12345678901234567890", asks_again(), shows("+INF")},
+    };
+    for (const auto& c : cases) {
+        for (const bool twice : {true, false}) {
+            if (!twice && c.prefix.empty()) continue;
+            std::vector<TerminalStep> steps;
+            if (!c.at_base) steps.push_back({"2\n", "2\r\n" + kExponent});
+            if (twice) {
+                steps.push_back({c.prefix + "\x04\x04", ""});
+                finish(steps, c.prefix, c.twice, c.at_base);
+            } else {
+                steps.push_back({c.prefix + "\x04", c.prefix});  // and the program waits for more
+                const std::size_t five = steps.size();
+                finish(steps, "5\r\n", c.then_five, c.at_base);
+                steps[five].typed = "5\n";
+            }
+            int master = -1, slave = -1;
+            ASSERT_NO_FATAL_FAILURE(open_pseudo_terminal(master, slave));
+            const pid_t pid = spawn(kProgram, {slave, slave, slave});
+            close(slave);
+            const std::string name = std::string(c.at_base ? "base " : "exponent ") + "'" + c.prefix + "' and " +
+                                     (twice ? "Ctrl-D twice" : "Ctrl-D, then 5");
+            EXPECT_EQ(read_available(master, kBase.size()), kBase) << name;
+            for (const TerminalStep& step : steps) {
+                write_all(master, step.typed);
+                EXPECT_EQ(read_available(master, step.shown.size()), step.shown) << name;
+            }
+            const bool failed = (twice ? c.twice : c.then_five).kind == CtrlDOutcome::failure;
+            EXPECT_EQ(exit_status(wait_with_deadline(pid)), failed ? 1 : 0) << name;
+            close(master);
+        }
     }
 }
 

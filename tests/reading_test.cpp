@@ -83,11 +83,21 @@ const RealCase kRealCases[] = {
     {"\xB5", kUnchanged, "\xB5", Condition::failed},
 };
 
+// The tables' texts come whole, a byte per request, or whole and then an
+// empty reply before more text, as a terminal gives them after Ctrl-D
+// twice: that end holds for the rest of the read, wherever the text stops,
+// so the reply after it belongs to the next read and no result may change.
+constexpr std::size_t kThenMore = 0;
+MemorySource table_source(const std::string& typed, std::size_t chunk) {
+    if (chunk == kThenMore) return MemorySource({typed, "", "9\n"});
+    return {typed, chunk};
+}
+
 TEST_F(ReadingTest, RealNumberTable) {
     for (const RealCase& c : kRealCases) {
         // Whole at once and one byte per request: the result must not depend on the chunks.
-        for (const std::size_t chunk : {std::size_t{4096}, std::size_t{1}}) {
-            MemorySource source(c.typed, chunk);
+        for (const std::size_t chunk : {std::size_t{4096}, std::size_t{1}, kThenMore}) {
+            MemorySource source = table_source(c.typed, chunk);
             InputStream in(source, 16);
             double x = std::bit_cast<double>(kUnchanged);
             read_real(in, x);
@@ -142,8 +152,8 @@ const WholeCase kWholeCases[] = {
 
 TEST_F(ReadingTest, WholeNumberTable) {
     for (const WholeCase& c : kWholeCases) {
-        for (const std::size_t chunk : {std::size_t{4096}, std::size_t{1}}) {
-            MemorySource source(c.typed, chunk);
+        for (const std::size_t chunk : {std::size_t{4096}, std::size_t{1}, kThenMore}) {
+            MemorySource source = table_source(c.typed, chunk);
             InputStream in(source, 16);
             std::int32_t n = kNotStored;
             read_whole(in, n);

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "branch_free_add.h"
-#include "extended.h"
+#include "extended/extended.h"
 #include "paired.h"
 #include "power.h"
 #include "runtime.h"

@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "extended.h"
+#include "extended/extended.h"
 
 #if defined(__x86_64__)
 
@@ -28,7 +28,7 @@ namespace potencia::bench {
 [[gnu::noinline, gnu::cold]] inline Extended add_called(Extended a, Extended b) { return add(a, b); }
 
 [[gnu::always_inline]] inline Extended add_without_branches(Extended a, Extended b) {
-    if (!(both_normal(a, b) && at_own_setting())) [[unlikely]]
+    if (!(both_normal(a, b) && x87::at_64_bits_to_nearest())) [[unlikely]]
         return add_called(a, b);
     std::uint64_t x = a.significand, y = b.significand;
     std::uint64_t x_sign_exponent = a.sign_exponent, y_sign_exponent = b.sign_exponent;

@@ -1,4 +1,4 @@
-#include "extended.h"
+#include "extended/extended.h"
 
 #include <gtest/gtest.h>
 

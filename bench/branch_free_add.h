@@ -5,8 +5,8 @@
 // has none, and shows what that costs instead: more instructions, and one
 // long dependent path through the ordering, the alignment, the sum, the
 // leading bit's count, the shift and the rounding. It is written in
-// assembly, with the instructions the program may use: compilers form its
-// flags and selections in more instructions, and spill registers.
+// assembly, with the instructions the program may use, so that its flags
+// and selections take the fewest instructions and no register spills.
 //
 // Its bits are the program's add's. For the cases it does not form
 // (operands that are not both normal, another setting, exponents 64 or more

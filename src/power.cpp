@@ -37,16 +37,15 @@ bool first_rounding_may_reach_a_midpoint(double a, double b) {
     return ((low + (std::uint64_t{1} << 42)) & (std::uint64_t{0xFF} << 43)) == 0;
 }
 
-// The host's product, rounded once to nearest, is the twice-rounded one at
-// 64 bits to nearest unless the first rounding, to 64 bits, lands on a
-// midpoint of binary64's grid: rounding twice differs from rounding once
-// only then. Both roundings cut where the host's does while the operands
-// are normal (a subnormal one would put fewer bits in the product) and the
-// product is normal from 2^-1021 up and finite.
-//
-// For operands with a nonzero exponent field, at 64 bits to nearest: the
-// product, and whether it is normal from 2^-1021 up, so that it can be the
-// next product's operand on the same terms.
+// The product of operands with a nonzero exponent field, at 64 bits to
+// nearest, and whether it is normal from 2^-1021 up, so that it can be the
+// next product's operand on the same terms. The host's product, rounded
+// once, is the twice-rounded one unless the first rounding, to 64 bits,
+// lands on a midpoint of binary64's grid: rounding twice differs from
+// rounding once only then. That holds while the product is normal from
+// 2^-1021 up and finite, so that both roundings cut where the host's does,
+// and the operands are normal, where the midpoint test finds the bits it
+// reads.
 [[gnu::always_inline]] inline bool product_stays_normal(double a, double b, double& result) {
     const double host = a * b;
     if (is_normal_from_twice_least(host)) [[likely]] {

@@ -9,10 +9,31 @@
 #include "extended/control_word.h"
 #include "extended/round_pack.h"
 #include "extended/value.h"
+#include "extended/wide.h"
 
 namespace potencia {
 
-Extended extended_from_double(double value);
+// Exact. Inline, as the power loop widens both operands of every product
+// that it does not take from the host.
+constexpr Extended extended_from_double(double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const bool negative = (bits >> 63) != 0;
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    const std::uint64_t fraction = bits & 0x000FFFFFFFFFFFFFu;
+    const std::uint16_t sign = negative ? 0x8000 : 0;
+    if (biased == 0x7FF) {
+        if (fraction == 0) return detail::make_infinity(negative);
+        return {static_cast<std::uint16_t>(sign | 0x7FFF), kIntegerBit | detail::kQuietBit | (fraction << 11)};
+    }
+    if (biased == 0) {
+        if (fraction == 0) return detail::make_zero(negative);
+        const int shift = wide::leading_zeros(fraction);
+        // fraction * 2^-1074, renormalised so that its top bit is the integer bit.
+        return {static_cast<std::uint16_t>(sign | (63 - shift - 1074 + kExponentBias)), fraction << shift};
+    }
+    return {static_cast<std::uint16_t>(sign | (biased - 1023 + kExponentBias)), kIntegerBit | (fraction << 11)};
+}
+
 Extended extended_from_uint(std::uint64_t value);
 
 // Rounded to an integer under the current rounding control.

@@ -1,5 +1,6 @@
-// The x87 80-bit extended format in software, the unit's one public
-// header. Every operation rounds as the x87 does under the current control
+// The x87 80-bit extended format in software. This is the unit's public
+// header; only the run-time environment, which sets the control word and
+// computes nothing, includes control_word.h alone. Every operation rounds as the x87 does under the current control
 // word: its precision control (24, 53 or 64 bits, exponent range kept) and
 // its rounding control. Exceptions get the x87's masked response
 // (underflow is gradual, overflow gives infinity or the largest value by

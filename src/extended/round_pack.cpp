@@ -28,7 +28,9 @@ bool overflows_to_infinity(x87::Rounding rounding, bool negative) {
 // cases stated beside it, at 64 bits to nearest unless said otherwise:
 // pack_extended (here), multiply_normal_to_nearest (multiply.h),
 // divide_normal_to_nearest (divide.h), add_normal_to_nearest (add.h), and
-// narrow_to_double (conversions.h, to nearest at any precision). The
+// narrow_to_double (conversions.h, to nearest at any precision). Outside
+// the unit, the power loop takes the host's binary64 product where it is
+// the twice-rounded one (power.cpp). The
 // differential tests against the x87 reach each path under all twelve
 // precision and rounding settings.
 Rounded round_to_format(Unpacked value, Format format, x87::Rounding rounding) {

@@ -8,7 +8,9 @@
 namespace potencia {
 namespace {
 
-// The product from the 80-bit unit: every operand and setting.
+// The twice-rounded product from the 80-bit unit, for every operand and
+// setting. Out of line: where the host's product serves, the loop needs it
+// for about one product in 256, and it must not crowd the loop's registers.
 [[gnu::noinline]] double multiply_exactly(double a, double b) {
     return narrow_to_double(multiply(extended_from_double(a), extended_from_double(b)));
 }
@@ -61,6 +63,8 @@ bool first_rounding_may_reach_a_midpoint(double a, double b) {
 }
 #endif
 
+// Any product of the loop: the host's where the setting and the operands
+// allow it, otherwise the unit's.
 [[gnu::always_inline]] inline double product(double a, double b) {
 #if defined(POTENCIA_HOST_BINARY64)
     constexpr std::uint64_t kExponentField = 0x7FF0000000000000u;

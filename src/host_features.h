@@ -4,6 +4,12 @@
 
 #include <cfloat>
 
+// GCC's inline assembly (GCC and Clang), for the x86-64 pieces below and
+// for an empty statement that the compiler must take as opaque.
+#if defined(__GNUC__)
+#define POTENCIA_GNU_ASM 1
+#endif
+
 // The compiler's 128-bit integer, and on x86-64 (GCC or Clang) the inline
 // assembly of the 80-bit unit: one divq for a 128/64 division, the
 // product's rounding, the quotient's numerator. POTENCIA_PORTABLE_WIDE
@@ -11,7 +17,7 @@
 // against the x87, on a host that has them.
 #if defined(__SIZEOF_INT128__) && !defined(POTENCIA_PORTABLE_WIDE)
 #define POTENCIA_WIDE_NATIVE 1
-#if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
+#if (defined(__x86_64__) || defined(_M_X64)) && defined(POTENCIA_GNU_ASM)
 #define POTENCIA_X86_64_ASM 1
 #endif
 #endif

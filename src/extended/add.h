@@ -9,6 +9,7 @@
 #include "extended/control_word.h"
 #include "extended/round_pack.h"
 #include "extended/value.h"
+#include "host_features.h"
 
 namespace potencia {
 namespace detail {
@@ -21,7 +22,7 @@ namespace detail {
 // An opaque copy: the compiler must take `value` as it is, so that an
 // expression built on it is not regrouped around it.
 constexpr void keep_apart(std::uint64_t& value) {
-#if defined(__GNUC__)
+#if defined(POTENCIA_GNU_ASM)
     if (!std::is_constant_evaluated()) __asm__("" : "+r"(value));
 #else
     (void)value;

@@ -10,6 +10,7 @@
 #include "extended/round_pack.h"
 #include "extended/value.h"
 #include "extended/wide.h"
+#include "host_features.h"
 
 namespace potencia {
 namespace detail {

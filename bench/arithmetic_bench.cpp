@@ -1,7 +1,7 @@
 // The software 80-bit unit against the x87 itself (x86 hosts), each
 // operation as latency (a dependent chain) and as throughput (independent
 // work), once with the x87's operands in registers and once in the
-// program's own pattern (two 80-bit loads, the operation, an 80-bit store);
+// program's pattern (two 80-bit loads, the operation, an 80-bit store);
 // beside them the floors (one mul, one divq) and the add without branches
 // (branch_free_add.h); and the power loop against the x87 running the same
 // twice-rounded products and against plain binary64 multiplication, the
@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "branch_free_add.h"
-#include "extended.h"
+#include "extended/extended.h"
 #include "paired.h"
 #include "power.h"
 #include "runtime.h"
@@ -33,8 +33,8 @@ enum class Op { multiply, add, add_without_branches, divide };
 
 constexpr bool is_sum(Op op) { return op == Op::add || op == Op::add_without_branches; }
 
-// Inlined, as the operations are where the program calls them: otherwise the
-// compiler may call this wrapper, and the figures would time the call.
+// Inlined, as the operations are where the program calls them, so that the
+// figures time the operation and not a call of this wrapper.
 template <Op op>
 [[gnu::always_inline]] inline Extended software(Extended a, Extended b) {
     if constexpr (op == Op::multiply) return potencia::multiply(a, b);
@@ -71,8 +71,8 @@ std::string hex(Extended v) {
     return text;
 }
 
-// 64-bit precision, to nearest, every exception masked: the program's own
-// setting, which the software has after _fpreset.
+// 64-bit precision, to nearest, every exception masked: the setting the
+// software has after _fpreset.
 struct X87Setting {
     std::uint16_t saved = 0;
     X87Setting() {
@@ -353,9 +353,8 @@ void throughput_against_memory(benchmark::State& state) {
     std::vector<Extended> r(kArrayCount);
     const X87Loops loops = x87_loops<op>();
     potencia::bench::InputSets sets_of_pairs(a.size(), kArrayCount);
-    // Local pointers, as the x87 loop gets them in registers: the stores
-    // could otherwise make the compiler reload the vectors' data pointers
-    // in every pass.
+    // Local pointers, as the x87 loop gets them in registers, so that no
+    // store makes a pass reload the vectors' data pointers.
     const auto ours = [&] {
         const Extended* const pa = a.data() + sets_of_pairs.first();
         const Extended* const pb = b.data() + sets_of_pairs.first();

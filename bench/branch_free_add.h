@@ -5,8 +5,8 @@
 // has none, and shows what that costs instead: more instructions, and one
 // long dependent path through the ordering, the alignment, the sum, the
 // leading bit's count, the shift and the rounding. It is written in
-// assembly, with the instructions the program may use: compilers form its
-// flags and selections in more instructions, and spill registers.
+// assembly, with the instructions the program may use, so that its flags
+// and selections take the fewest instructions and no register spills.
 //
 // Its bits are the program's add's. For the cases it does not form
 // (operands that are not both normal, another setting, exponents 64 or more
@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "extended.h"
+#include "extended/extended.h"
 
 #if defined(__x86_64__)
 
@@ -28,7 +28,7 @@ namespace potencia::bench {
 [[gnu::noinline, gnu::cold]] inline Extended add_called(Extended a, Extended b) { return add(a, b); }
 
 [[gnu::always_inline]] inline Extended add_without_branches(Extended a, Extended b) {
-    if (!(both_normal(a, b) && at_own_setting())) [[unlikely]]
+    if (!(both_normal(a, b) && x87::at_64_bits_to_nearest())) [[unlikely]]
         return add_called(a, b);
     std::uint64_t x = a.significand, y = b.significand;
     std::uint64_t x_sign_exponent = a.sign_exponent, y_sign_exponent = b.sign_exponent;

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <optional>
 
-#if defined(__SSE2__)
+#include "host_features.h"
+
+#if defined(POTENCIA_SSE2)
 #include <emmintrin.h>
 #endif
 
@@ -50,7 +52,7 @@ OutputStream& operator<<(OutputStream& out, const char* text) {
 
 namespace {
 
-#if defined(__SSE2__)
+#if defined(POTENCIA_SSE2)
 // Whether all 32 bytes at `bytes` are white space (9 to 13 or 32), sixteen
 // at a time: a byte less 9 is at most 4, unsigned, exactly for 9 to 13.
 bool all_white_space(const char* bytes) {

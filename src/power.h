@@ -10,4 +10,8 @@ namespace potencia {
 // A product beyond the binary64 range becomes an infinity of its sign.
 double raise(double x, std::int32_t n);
 
+// One product of the loop: a * b as fmul followed by fst m64 gives it,
+// rounded at the current precision, then to binary64.
+double multiply_to_double(double a, double b);
+
 }  // namespace potencia

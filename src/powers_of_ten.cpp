@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <utility>
 
-#include "wide.h"
-
 namespace potencia {
 namespace {
 
@@ -84,7 +82,8 @@ constexpr auto kRenderingPowersAtOwnSetting = rendering_powers_at_own_setting(st
 }  // namespace
 
 PowerOfTen power_of_ten_by_squaring(std::int32_t k) {
-    if (k <= kLargestTabledPower && at_own_setting()) return kPowersAtOwnSetting[static_cast<std::size_t>(k)];
+    if (k <= kLargestTabledPower && x87::at_64_bits_to_nearest())
+        return kPowersAtOwnSetting[static_cast<std::size_t>(k)];
     if (k <= largest_exact_power(x87::control_word())) return kExactPowersOfTen[static_cast<std::size_t>(k)];
     return {power_of_ten_by_squaring_loop(k), 0};
 }
@@ -94,7 +93,7 @@ Extended power_of_ten_by_squaring_loop(std::int32_t k) {
 }
 
 PowerOfTen power_of_ten_from_binary_powers(int s) {
-    if (at_own_setting()) return kRenderingPowersAtOwnSetting[static_cast<std::size_t>(s)];
+    if (x87::at_64_bits_to_nearest()) return kRenderingPowersAtOwnSetting[static_cast<std::size_t>(s)];
     return {binary_powers_rule(s, [](Extended a, Extended b) { return multiply(a, b); }), 0};
 }
 

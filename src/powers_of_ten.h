@@ -9,8 +9,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "extended.h"
-#include "wide.h"
+#include "extended/extended.h"
 
 namespace potencia {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "extended.h"
+#include "extended/extended.h"
 #include "powers_of_ten.h"
 
 namespace potencia {
@@ -156,7 +156,7 @@ double real_value(Extended mantissa, std::int64_t scale, bool negative) {
     // it is an infinity here, where the general path below makes the
     // largest binary64 at once, and the clamped narrowing gives that too.
     if (scale >= -kLargestExactPowerOfTen && scale <= kLargestExactPowerOfTen && !mantissa.is_zero() &&
-        at_own_setting()) {
+        x87::at_64_bits_to_nearest()) {
         const PowerOfTen power = kExactPowersOfTen[static_cast<std::size_t>(scale < 0 ? -scale : scale)];
         const Extended value =
             scale < 0 ? divide(mantissa, power.value, power.reciprocal) : multiply(power.value, mantissa);

@@ -3,9 +3,8 @@
 #include <bit>
 #include <cstdint>
 
-#include "extended.h"
+#include "extended/extended.h"
 #include "powers_of_ten.h"
-#include "wide.h"
 
 namespace potencia {
 namespace {

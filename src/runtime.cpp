@@ -4,7 +4,7 @@
 
 #include "console.h"
 #include "diagnostics.h"
-#include "extended.h"
+#include "extended/control_word.h"
 #include "platform.h"
 
 namespace potencia {

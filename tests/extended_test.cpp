@@ -1,11 +1,13 @@
-#include "extended.h"
+#include "extended/extended.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <string>
+#include <vector>
 
 #include "floating_point.h"
+#include "operand_generator.h"
 #include "x87_differential.h"
 #include "x87_hardware.h"
 
@@ -71,6 +73,60 @@ TEST_F(ExtendedTest, WideningFromDoubleIsExact) {
     }
     EXPECT_EQ(extended_from_double(0x1p-1074), e(16383 - 1074, 0x8000000000000000u));
 }
+
+#if defined(POTENCIA_X86_64_ASM)
+// Significands at the edges of the product's and the quotient's cases
+// (the smallest and largest, halves that carry, neighbours), then random
+// ones.
+std::vector<std::uint64_t> twin_significands() {
+    std::vector<std::uint64_t> values{kIntegerBit,         kIntegerBit + 1,     0xFFFFFFFFFFFFFFFFu,
+                                      0xFFFFFFFFFFFFFFFEu, 0xB504F333F9DE6484u, 0xB504F333F9DE6485u,
+                                      0xC000000000000000u, 0xAAAAAAAAAAAAAAABu};
+    testing::OperandGenerator random(22);
+    for (int i = 0; i < 200; ++i) values.push_back(random.significand());
+    return values;
+}
+
+// Each piece of assembly against its C++ twin, on the operands its callers
+// give it: the same bits, or the fast paths would differ by host.
+TEST(ExtendedAssemblyTest, EachAssemblyFormGivesItsCppTwinsBits) {
+    const std::vector<std::uint64_t> values = twin_significands();
+    int rounding_cases = 0;
+    const auto expect_same_rounding = [&](std::uint64_t high, std::uint64_t rotated_low) {
+        if (rotated_low == 1) return;  // a tie, which the caller rounds itself
+        std::uint32_t asm_exponent = 0x3FFF;
+        std::uint32_t cpp_exponent = 0x3FFF;
+        const std::uint64_t by_asm = detail::round_product_to_nearest_asm(high, rotated_low, asm_exponent);
+        const std::uint64_t by_cpp = detail::round_product_to_nearest_cpp(high, rotated_low, cpp_exponent);
+        ASSERT_TRUE(by_asm == by_cpp && asm_exponent == cpp_exponent) << std::hex << high << ":" << rotated_low;
+        ++rounding_cases;
+    };
+    for (const std::uint64_t a : values) {
+        for (const std::uint64_t b : values) {
+            std::uint64_t asm_high = 0, asm_rotated = 0, cpp_high = 0, cpp_rotated = 0;
+            detail::multiply_rotating_low_asm(a, b, asm_high, asm_rotated);
+            detail::multiply_rotating_low_cpp(a, b, cpp_high, cpp_rotated);
+            ASSERT_TRUE(asm_high == cpp_high && asm_rotated == cpp_rotated) << std::hex << a << " * " << b;
+            expect_same_rounding(cpp_high, cpp_rotated);
+            const wide::U128 by_asm = detail::numerator_of_asm(a, b);
+            const wide::U128 by_cpp = detail::numerator_of_cpp(a, b);
+            ASSERT_TRUE(by_asm.high == by_cpp.high && by_asm.low == by_cpp.low) << std::hex << a << " / " << b;
+        }
+    }
+    // Products at the edges of the rounding's two places: the least and the
+    // largest high halves, the one whose rounding at 126 carries to 2^127
+    // (2^63 - 1), and low halves about a half.
+    for (const std::uint64_t high : {std::uint64_t{1} << 62, kIntegerBit - 1, kIntegerBit, ~std::uint64_t{1}}) {
+        for (const std::uint64_t low : {std::uint64_t{0}, std::uint64_t{1}, kIntegerBit - 1, kIntegerBit,
+                                        kIntegerBit + 1, ~std::uint64_t{0}, std::uint64_t{1} << 62}) {
+            // (2^64 - 1)^2, the largest product, has the low half 1.
+            if (high == ~std::uint64_t{1} && low > 1) continue;
+            expect_same_rounding(high, std::rotl(low, 1));
+        }
+    }
+    EXPECT_GT(rounding_cases, static_cast<int>(values.size() * values.size()) / 2);
+}
+#endif
 
 #if POTENCIA_HAVE_X87
 

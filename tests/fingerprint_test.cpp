@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <string>
 
-#include "extended.h"
+#include "extended/extended.h"
 #include "memory_streams.h"
 #include "operand_generator.h"
 #include "power.h"

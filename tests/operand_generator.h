@@ -7,7 +7,7 @@
 #include <iterator>
 #include <utility>
 
-#include "extended.h"
+#include "extended/extended.h"
 
 namespace potencia::testing {
 

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
+#include "extended/wide.h"
 #include "floating_point.h"
 #include "start_up_settings.h"
-#include "wide.h"
 
 namespace potencia {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "extended.h"
+#include "extended/extended.h"
 
 namespace potencia {
 namespace {

@@ -2,7 +2,7 @@
 // integer where it has one, and against the identities of a product and a
 // division everywhere: edge operands (zero, all ones, powers of two, halves
 // that carry, divisors just above the high word) and random ones.
-#include "wide.h"
+#include "extended/wide.h"
 
 #include <gtest/gtest.h>
 

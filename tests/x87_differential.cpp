@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "extended.h"
+#include "extended/extended.h"
 #include "floating_point.h"
 #include "operand_generator.h"
-#include "wide.h"
+#include "power.h"
 #include "x87_hardware.h"
 
 namespace potencia::testing {

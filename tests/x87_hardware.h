@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "extended.h"
+#include "extended/extended.h"
 
 namespace potencia::x87_hardware {
 

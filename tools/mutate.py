@@ -198,7 +198,12 @@ def main():
     parser.add_argument("--resume", action="store_true", help="keep DIR/results.tsv and run only the mutants it lacks")
     args = parser.parse_args()
 
-    sources = sorted(f"src/{name}" for name in os.listdir(os.path.join(ROOT, "src")) if name.endswith((".cpp", ".h")))
+    sources = sorted(
+        os.path.relpath(os.path.join(folder, name), ROOT)
+        for folder, _, names in os.walk(os.path.join(ROOT, "src"))
+        for name in names
+        if name.endswith((".cpp", ".h"))
+    )
     sources = [s for s in sources if "platform_windows" not in s]
     wanted = [only.split(":") for only in args.only]
     jobs = []

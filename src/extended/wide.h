@@ -1,22 +1,14 @@
 // 128-bit helpers for the software 80-bit arithmetic: the full 64x64 product,
 // a 128/64 division and a leading-zero count. The portable code is always
-// compiled; the compiler's 128-bit integer, and on x86-64 inline assembly
-// (one divq here; the product and its rounding in extended.h), are used
-// where they exist, unless POTENCIA_PORTABLE_WIDE forces the portable code
-// (so that a host without those can be imitated, and the portable code be
-// proven against the x87 on a host that has them). Every path gives the
-// same results; the tests sweep them against each other.
+// compiled; the compiler's 128-bit integer, and on x86-64 one divq, are used
+// where host_features.h finds them. Every path gives the same results; the
+// tests sweep them against each other.
 #pragma once
 
 #include <bit>
 #include <cstdint>
 
-#if defined(__SIZEOF_INT128__) && !defined(POTENCIA_PORTABLE_WIDE)
-#define POTENCIA_WIDE_NATIVE 1
-#if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
-#define POTENCIA_X86_64_ASM 1
-#endif
-#endif
+#include "host_features.h"
 
 namespace potencia::wide {
 
@@ -27,6 +19,13 @@ struct U128 {
 
 // Number of leading zero bits of a nonzero value.
 constexpr int leading_zeros(std::uint64_t value) { return std::countl_zero(value); }
+
+// value << count for count from 0 to 127.
+constexpr U128 shift_left(U128 value, int count) {
+    if (count == 0) return value;
+    if (count >= 64) return {value.low << (count - 64), 0};
+    return {(value.high << count) | (value.low >> (64 - count)), value.low << count};
+}
 
 namespace portable {
 

@@ -29,6 +29,7 @@ namespace {
 }  // namespace
 
 double raise(double x, std::int32_t n) {
+    // pot (potencia): the power so far; ter (termo): the running square, x^(2^k) on pass k.
     double pot = 1;
     double ter = x;
     // n's bits from the lowest; a negative or zero n gives 1.

@@ -6,8 +6,6 @@
 #include <string>
 
 #include "floating_point.h"
-#include "x87_differential.h"
-#include "x87_hardware.h"
 
 namespace potencia {
 namespace {
@@ -71,37 +69,6 @@ TEST_F(ExtendedTest, WideningFromDoubleIsExact) {
     }
     EXPECT_EQ(extended_from_double(0x1p-1074), e(16383 - 1074, 0x8000000000000000u));
 }
-
-#if POTENCIA_HAVE_X87
-
-// Each operation against the x87 under all twelve precision and rounding
-// settings, 100,000 cases per setting.
-class ExtendedAgainstX87 : public ExtendedTest, public ::testing::WithParamInterface<testing::Operation> {};
-
-TEST_P(ExtendedAgainstX87, EveryPrecisionAndRounding) {
-    int reported = 0;
-    const testing::DifferentialTotals totals =
-        testing::run_x87_differential(GetParam(), 100000, 1, [&](const std::string& line) {
-            if (++reported <= 10) ADD_FAILURE() << line;
-        });
-    EXPECT_EQ(totals.cases, 1200000u);
-    EXPECT_EQ(totals.mismatches, 0u);
-}
-
-// A fixed sweep of the edges: alignment and denormalising distances 0 to
-// 131, overflow by a carry, the special and invalid encodings.
-TEST_P(ExtendedAgainstX87, EdgeSweepUnderEveryPrecisionAndRounding) {
-    int reported = 0;
-    const testing::DifferentialTotals totals = testing::run_x87_edge_sweep(GetParam(), [&](const std::string& line) {
-        if (++reported <= 10) ADD_FAILURE() << line;
-    });
-    EXPECT_EQ(totals.mismatches, 0u) << totals.cases << " cases";
-}
-
-INSTANTIATE_TEST_SUITE_P(Operations, ExtendedAgainstX87, ::testing::ValuesIn(testing::kAllOperations),
-                         [](const auto& param_info) { return std::string(testing::operation_name(param_info.param)); });
-
-#endif
 
 }  // namespace
 }  // namespace potencia

@@ -206,7 +206,7 @@ constexpr std::size_t kArrayCount = 4096;
 // The dependent chain on both sides; `in_memory` chooses the x87's form.
 template <Op op, bool in_memory>
 void latency(benchmark::State& state) {
-    potencia::_fpreset();
+    potencia::runtime::_fpreset();
     const X87Setting setting;
     const std::pair<Extended, Extended> chain = chain_operands<op>();
     const Extended c = chain.first, d = chain.second;
@@ -267,7 +267,7 @@ std::uint64_t divq_chain(std::uint64_t value, std::uint64_t divisor, std::uint32
 
 template <Op op>
 void instruction_floor(benchmark::State& state) {
-    potencia::_fpreset();
+    potencia::runtime::_fpreset();
     const X87Setting setting;
     const std::pair<Extended, Extended> chain = chain_operands<op>();
     const Extended c = chain.first, d = chain.second;
@@ -292,7 +292,7 @@ void instruction_floor(benchmark::State& state) {
 
 template <Op op>
 void throughput_against_registers(benchmark::State& state) {
-    potencia::_fpreset();
+    potencia::runtime::_fpreset();
     const X87Setting setting;
     const std::pair<Extended, Extended> chain = chain_operands<op>();
     const Extended c = chain.first, d = chain.second;
@@ -338,7 +338,7 @@ void throughput_against_registers(benchmark::State& state) {
 
 template <Op op, Sums sums = Sums::mixed>
 void throughput_against_memory(benchmark::State& state) {
-    potencia::_fpreset();
+    potencia::runtime::_fpreset();
     const X87Setting setting;
     const std::size_t sets = potencia::bench::input_sets(state);
     const std::pair<std::vector<Extended>, std::vector<Extended>> operands =
@@ -425,7 +425,7 @@ std::vector<double> power_bases(std::int32_t n) {
 
 template <double (*Theirs)(double, std::int32_t)>
 void power_loop(benchmark::State& state) {
-    potencia::_fpreset();
+    potencia::runtime::_fpreset();
     const X87Setting setting;
     const auto n = static_cast<std::int32_t>(state.range(0));
     potencia::bench::rounds_log().current += "/" + std::to_string(n);  // as Google Benchmark names it

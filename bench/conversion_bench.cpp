@@ -124,7 +124,7 @@ std::vector<T> agreed(const std::vector<T>& candidates, std::size_t wanted, Agre
 // stream is.
 template <double (*Theirs)(const std::string&)>
 void read_real(benchmark::State& state) {
-    potencia::_fpreset();
+    potencia::runtime::_fpreset();
     const std::size_t wanted = kCount * potencia::bench::input_sets(state);
     const std::vector<std::string> texts = agreed(sample_real_texts(2 * wanted), wanted, [](const std::string& text) {
         return std::bit_cast<std::uint64_t>(program_read(text)) == std::bit_cast<std::uint64_t>(Theirs(text));
@@ -159,7 +159,7 @@ void read_real(benchmark::State& state) {
 }
 
 void read_whole_against_strtol(benchmark::State& state) {
-    potencia::_fpreset();
+    potencia::runtime::_fpreset();
     const std::vector<std::string> texts = sample_whole_texts(kCount * potencia::bench::input_sets(state));
     CyclingSource source(texts);
     potencia::InputStream in(source, 64 * 1024);
@@ -202,7 +202,7 @@ std::size_t to_chars_render(double value, char* text) {
 
 template <std::size_t (*Theirs)(double, char*)>
 void render(benchmark::State& state) {
-    potencia::_fpreset();
+    potencia::runtime::_fpreset();
     const std::size_t wanted = kCount * potencia::bench::input_sets(state);
     const std::vector<double> values = agreed(sample_values(2 * wanted), wanted, [](double value) {
         char text[32];

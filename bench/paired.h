@@ -1,23 +1,22 @@
 // Two sides of a comparison timed in alternating rounds. In each round both
 // run the same batch, in an order a coin decides, so that both meet the same
-// moments of a busy machine; the figure is the median of the per-round
-// ratios (ours / theirs), with the 10th and 90th percentiles as its spread.
-// Google Benchmark drives the rounds (one iteration each) and carries the
-// figures out as counters. Before any timing, a check that both sides give
-// the same bits on the timed inputs; a benchmark whose sides differ reports
-// an error instead of a figure.
+// moments of a busy machine. Google Benchmark drives the rounds (one
+// iteration each). Before any timing, a check that both sides give the same
+// bits on the timed inputs; a benchmark whose sides differ reports an error
+// instead of rounds.
 //
-// The rounds of one pass all fall within a fraction of a second, and a
-// burst of a neighbour's load on a shared host can slow one side for
-// longer than that. With --rounds-log=FILE each comparison also appends its
-// rounds to FILE, so that bench/run.sh can pool several passes of the
-// whole set, run one after another, and take each figure from rounds spread
-// over the run.
+// Each comparison appends its rounds, raw, to the file --rounds-log=FILE
+// names; bench/table.py alone turns them into figures (the median of the
+// per-round ratios, ours / theirs, with the 10th to 90th percentile as its
+// spread). The rounds of one pass all fall within a fraction of a second,
+// and a burst of a neighbour's load on a shared host can slow one side for
+// longer than that, so bench/run.sh pools several passes of the whole set,
+// run one after another, and each figure comes from rounds spread over the
+// run.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <fstream>
@@ -45,14 +44,6 @@ inline void append_rounds(const char* series, const std::vector<double>& values)
     out << rounds_log().current << ' ' << series;
     for (const double value : values) out << ' ' << value;
     out << '\n';
-}
-
-inline double percentile(std::vector<double> values, double fraction) {
-    std::sort(values.begin(), values.end());
-    const double place = fraction * static_cast<double>(values.size() - 1);
-    const auto below = static_cast<std::size_t>(place);
-    const std::size_t above = std::min(below + 1, values.size() - 1);
-    return values[below] + (values[above] - values[below]) * (place - static_cast<double>(below));
 }
 
 // Runs `batch` once and returns the nanoseconds it took.
@@ -145,11 +136,6 @@ void compare(benchmark::State& state, Check same_bits, double operations, Ours o
         append_rounds("ours_ns", ours_ns);
         append_rounds("theirs_ns", theirs_ns);
     }
-    state.counters["ratio"] = percentile(ratios, 0.5);
-    state.counters["ratio_p10"] = percentile(ratios, 0.1);
-    state.counters["ratio_p90"] = percentile(ratios, 0.9);
-    state.counters["ours_ns"] = percentile(ours_ns, 0.5);
-    state.counters["theirs_ns"] = percentile(theirs_ns, 0.5);
 }
 
 // Registers a comparison under its table name, for `rounds` rounds.

@@ -10,9 +10,10 @@
  *                                                         FEED's bytes through a pipe, output to /dev/null
  *   process_bench file ROUNDS PATH OURS THEIRS            a file as standard input, output to /dev/null
  *
- * Prints one line: the median of the per-round time ratios (ours / theirs)
- * with its 10th and 90th percentiles, each side's median seconds and its
- * largest peak in KiB, and the bytes per second for the two input modes. */
+ * Prints one line of raw rounds, which bench/table.py turns into figures:
+ * the per-round time ratios (ours / theirs) and each side's seconds, each a
+ * comma-separated list in round order, each side's largest peak in KiB and,
+ * for the two input modes, the bytes read in a run. */
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <signal.h>
@@ -122,17 +123,10 @@ static double run(const struct Setup* setup, const char* program, long* peak) {
     return now() - start;
 }
 
-static int by_value(const void* a, const void* b) {
-    const double x = *(const double*)a, y = *(const double*)b;
-    return x < y ? -1 : x > y;
-}
-
-static double percentile(double* values, int count, double fraction) {
-    qsort(values, (size_t)count, sizeof *values, by_value);
-    const double place = fraction * (count - 1);
-    const int below = (int)place;
-    const int above = below + 1 < count ? below + 1 : below;
-    return values[below] + (values[above] - values[below]) * (place - below);
+/* `name=v1,v2,...`: the values of every round, in order. */
+static void print_rounds(const char* name, const double* values, int count) {
+    printf("%s=", name);
+    for (int i = 0; i < count; ++i) printf(i == 0 ? "%.9g" : ",%.9g", values[i]);
 }
 
 static double ratios[kMaxRounds], ours_times[kMaxRounds], theirs_times[kMaxRounds];
@@ -193,12 +187,13 @@ int main(int argc, char** argv) {
     double bytes = setup.bytes ? atof(setup.bytes) : 0;
     struct stat file;
     if (setup.path && stat(setup.path, &file) == 0) bytes = (double)file.st_size;
-    const double ours_median = percentile(ours_times, rounds, 0.5);
-    const double theirs_median = percentile(theirs_times, rounds, 0.5);
-    printf("ratio=%.4f ratio_p10=%.4f ratio_p90=%.4f ours_s=%.6f theirs_s=%.6f ours_peak_kib=%ld theirs_peak_kib=%ld",
-           percentile(ratios, rounds, 0.5), percentile(ratios, rounds, 0.1), percentile(ratios, rounds, 0.9),
-           ours_median, theirs_median, ours_peak, theirs_peak);
-    if (bytes > 0) printf(" ours_bytes_per_s=%.0f theirs_bytes_per_s=%.0f", bytes / ours_median, bytes / theirs_median);
+    print_rounds("ratio", ratios, rounds);
+    putchar(' ');
+    print_rounds("ours_s", ours_times, rounds);
+    putchar(' ');
+    print_rounds("theirs_s", theirs_times, rounds);
+    printf(" ours_peak_kib=%ld theirs_peak_kib=%ld", ours_peak, theirs_peak);
+    if (bytes > 0) printf(" bytes=%.0f", bytes);
     printf("\n");
     return 0;
 }

@@ -1,21 +1,25 @@
 #!/usr/bin/env bash
-# Builds the benchmarks and prints the README's Performance table from one
+# Builds the benchmarks and prints the table of bench/README.md from one
 # run: every comparison interleaved (bench/paired.h, bench/process_bench.c),
-# each ratio the median of its rounds with the 10th to 90th percentile. The
+# their rounds kept raw and turned into figures by bench/table.py. The
 # micro-benchmarks run in six passes, spread between the whole runs, and
 # each figure pools its rounds from all of them, so that a burst of load on
 # a shared host meets some of a figure's rounds, not all.
 #   bench/run.sh          the full measurement (under a minute)
+#   bench/run.sh --write  the same, and the table replaces the one in
+#                         bench/README.md
 #   bench/run.sh --smoke  every comparison for a few rounds on small inputs
 #                         (CI: it checks that each runs and that both sides
 #                         give the same bits, and asserts nothing about time)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ "${1:-}" = "--smoke" ]; then
-  one_pass=yes rounds=3 process_rounds=3 stream_rounds=1 bytes=$((16 << 20))
-else
-  one_pass=no rounds=34 process_rounds=501 stream_rounds=11 bytes=$((1 << 30))
-fi
+into=()
+case "${1:-}" in
+  --smoke) one_pass=yes rounds=3 process_rounds=3 stream_rounds=1 bytes=$((16 << 20)) ;;
+  --write) one_pass=no rounds=34 process_rounds=501 stream_rounds=11 bytes=$((1 << 30)) into=(--into bench/README.md) ;;
+  "") one_pass=no rounds=34 process_rounds=501 stream_rounds=11 bytes=$((1 << 30)) ;;
+  *) echo "usage: bench/run.sh [--smoke | --write]" >&2; exit 2 ;;
+esac
 cmake --preset bench >/dev/null && cmake --build --preset bench >/dev/null
 build=build/bench
 tools=$build/bench
@@ -60,4 +64,4 @@ process white_space_file file "$stream_rounds" "$scratch/white_space" "$bin/pote
 process digits_file file "$stream_rounds" "$scratch/digits" "$bin/potencia" "$bin/raw_reader"
 [ "$one_pass" = yes ] || micro_pass
 
-python3 bench/table.py "$scratch/micro.json" "$scratch/process.txt" "$scratch/rounds.txt"
+python3 bench/table.py "${into[@]}" "$scratch/micro.json" "$scratch/process.txt" "$scratch/rounds.txt"

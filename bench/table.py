@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
-"""Prints the README's Performance table from one run of bench/run.sh: the
-micro-benchmarks' JSON (Google Benchmark, with the counters of paired.h),
-the process harness's lines and, when given, the rounds log of paired.h,
-whose rounds of every pass are pooled and then take the place of the
-JSON's figures. Each ratio is the median of the per-round ratios, with the
-10th to 90th percentile as its spread; a target holds when the median meets
-it.
+"""Prints the table of bench/README.md from one run of bench/run.sh: the
+micro-benchmarks' JSON (Google Benchmark: which comparisons ran, and the
+errors of those whose two sides differ), the rounds log of paired.h, whose
+rounds of every pass are pooled, and the process harness's lines of raw
+rounds. Every figure is computed here and only here: each ratio is the
+median of the per-round ratios, with the 10th to 90th percentile as its
+spread, each time the median of its rounds; a target holds when the median
+meets it. With --into FILE the table also replaces the one in FILE, between
+its two marker lines.
 
-    table.py MICRO_JSON PROCESS_LINES [ROUNDS_LOG]
+    table.py [--into FILE] MICRO_JSON PROCESS_LINES ROUNDS_LOG
 """
 import datetime
 import json
@@ -46,12 +48,22 @@ def micro(path):
 
 
 def percentile(values, fraction):
-    """As paired.h's percentile: linear between the two nearest ranks."""
+    """Linear between the two nearest ranks."""
     values = sorted(values)
     place = fraction * (len(values) - 1)
     below = int(place)
     above = min(below + 1, len(values) - 1)
     return values[below] + (values[above] - values[below]) * (place - below)
+
+
+def figures_of(rounds, unit):
+    """The median ratio and its spread, and each side's median time, from
+    the rounds' series "ratio", "ours_UNIT" and "theirs_UNIT"."""
+    figures = {"ratio": percentile(rounds["ratio"], 0.5), "ratio_p10": percentile(rounds["ratio"], 0.1),
+               "ratio_p90": percentile(rounds["ratio"], 0.9)}
+    for side in ("ours", "theirs"):
+        figures[f"{side}_{unit}"] = percentile(rounds[f"{side}_{unit}"], 0.5)
+    return figures
 
 
 def pool_rounds(path, figures):
@@ -63,18 +75,24 @@ def pool_rounds(path, figures):
         entry = figures.get(name)
         if entry is None or "error" in entry:
             continue
-        entry["ratio"] = percentile(series["ratio"], 0.5)
-        entry["ratio_p10"] = percentile(series["ratio"], 0.1)
-        entry["ratio_p90"] = percentile(series["ratio"], 0.9)
-        entry["ours_ns"] = percentile(series["ours_ns"], 0.5)
-        entry["theirs_ns"] = percentile(series["theirs_ns"], 0.5)
+        entry.update(figures_of(series, "ns"))
 
 
 def process(path):
+    """The harness's rounds as figures: medians, the ratio's spread, and the
+    bytes per second of each side's median run."""
     figures = {}
     for line in open(path):
         name, *fields = line.split()
-        figures[name] = {key: float(value) for key, value in (field.split("=") for field in fields)}
+        raw = {key: [float(value) for value in values.split(",")]
+               for key, values in (field.split("=") for field in fields)}
+        entry = figures_of(raw, "s")
+        entry["ours_peak_kib"] = raw["ours_peak_kib"][0]
+        entry["theirs_peak_kib"] = raw["theirs_peak_kib"][0]
+        if "bytes" in raw:
+            entry["ours_bytes_per_s"] = raw["bytes"][0] / entry["ours_s"]
+            entry["theirs_bytes_per_s"] = raw["bytes"][0] / entry["theirs_s"]
+        figures[name] = entry
     return figures
 
 
@@ -83,15 +101,20 @@ def ns(value):
 
 
 def main():
-    micro_figures = micro(sys.argv[1])
-    if len(sys.argv) > 3:
-        pool_rounds(sys.argv[3], micro_figures)
-    process_figures = process(sys.argv[2])
+    arguments = sys.argv[1:]
+    into = None
+    if arguments[:1] == ["--into"]:
+        into, arguments = arguments[1], arguments[2:]
+    if len(arguments) != 3:
+        sys.exit(__doc__)
+    micro_figures = micro(arguments[0])
+    pool_rounds(arguments[2], micro_figures)
+    process_figures = process(arguments[1])
     rows = []
 
     def micro_row(what, name, beside, target=None):
         entry = micro_figures.get(name)
-        if entry is None:
+        if entry is None or ("error" not in entry and "ratio" not in entry):
             return
         if "error" in entry:
             rows.append((what, "", beside, "not measured: " + entry["error"], "", "", ""))
@@ -166,12 +189,29 @@ def main():
     if streaming_peak is not None:
         rows.append(("peak resident size, streaming", f"{streaming_peak:.0f} KiB", "", "", "", "", ""))
 
-    print(f"Measured {datetime.date.today().isoformat()} on {machine()}.")
-    print()
-    print("| what | potencia | beside it | ratio | spread (p10-p90) | target | holds |")
-    print("|---|---|---|---|---|---|---|")
-    for row in rows:
-        print("| " + " | ".join(row) + " |")
+    lines = [f"Measured {datetime.date.today().isoformat()} on {machine()}.", "",
+             "| what | potencia | beside it | ratio | spread (p10-p90) | target | holds |",
+             "|---|---|---|---|---|---|---|"]
+    lines += ["| " + " | ".join(row) + " |" for row in rows]
+    table = "\n".join(lines) + "\n"
+    print(table, end="")
+    if into:
+        write_into(into, table)
+
+
+BEGIN = "<!-- the table from bench/run.sh --write: begin -->"
+END = "<!-- the table from bench/run.sh --write: end -->"
+
+
+def write_into(path, table):
+    """Replaces what stands between the marker lines of `path` with `table`."""
+    text = open(path).read()
+    head, found, rest = text.partition(BEGIN + "\n")
+    _, found_end, tail = rest.partition(END + "\n")
+    if not found or not found_end:
+        sys.exit(f"table.py: {path} lacks the lines {BEGIN} and {END}")
+    with open(path, "w") as out:
+        out.write(head + BEGIN + "\n" + table + END + "\n" + tail)
 
 
 main()

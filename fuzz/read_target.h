@@ -17,7 +17,7 @@ template <typename Value, typename Read, typename Check>
 void fuzz_one_read(const std::uint8_t* data, std::size_t size, Recognised (*recognise)(std::string_view), Read read,
                    Check check_value) {
     if (size == 0) return;
-    _fpreset();
+    runtime::_fpreset();
     const std::size_t chunk = 1 + data[0] % 16;
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     // Text mode first: carriage returns vanish, byte 26 ends the input.

@@ -53,7 +53,7 @@ bool well_formed(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 8) return 0;
-    potencia::_fpreset();
+    potencia::runtime::_fpreset();
     std::uint64_t bits;
     std::memcpy(&bits, data, 8);
     const double value = std::bit_cast<double>(bits);

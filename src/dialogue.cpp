@@ -20,6 +20,7 @@ int input_failure(const InputStream& cin) {
 }  // namespace
 
 int run_dialogue(InputStream& cin, OutputStream& cout) {
+    // x the base, n the exponent, pot (potencia) the power.
     double x;
     std::int32_t n;
     cout << " DIGITE A BASE DA POTENCIA: ";
@@ -28,7 +29,7 @@ int run_dialogue(InputStream& cin, OutputStream& cout) {
         cout << " DIGITE EXPOENTE DA POTENCIA: ";
         if (!(cin >> n)) return input_failure(cin);
     } while (n < 0);
-    const double pot = raise(x, n);
+    const double pot = potencia::raise(x, n);
     cout << " A POTENCIA EH:  " << pot;
     return 0;
 }

@@ -3,4 +3,4 @@
 #include "dialogue.h"
 #include "runtime.h"
 
-int main() { potencia::start(potencia::main, potencia::set_up_standard_streams); }
+int main() { potencia::runtime::start(potencia::main, potencia::set_up_standard_streams); }

@@ -83,6 +83,7 @@ bool first_rounding_may_reach_a_midpoint(double a, double b) {
 double multiply_to_double(double a, double b) { return product(a, b); }
 
 double raise(double x, std::int32_t n) {
+    // pot (potencia): the power so far; ter (termo): the running square, x^(2^k) on pass k.
     double pot = 1;
     double ter = x;
     // n's bits from the lowest; a negative or zero n gives 1.

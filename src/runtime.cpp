@@ -7,7 +7,7 @@
 #include "extended/control_word.h"
 #include "platform.h"
 
-namespace potencia {
+namespace potencia::runtime {
 
 unsigned _control87(unsigned new_value, unsigned mask) {
     const unsigned word = (x87::control_word() & ~mask) | (new_value & mask);
@@ -17,7 +17,7 @@ unsigned _control87(unsigned new_value, unsigned mask) {
 
 void _fpreset() {
     x87::set_control_word(x87::kInitialControlWord);
-    _control87(_default87, 0x1FFF);
+    runtime::_control87(_default87, 0x1FFF);
 }
 
 void exit(int status) {
@@ -37,22 +37,22 @@ void abort() {
     platform::write_error(kLineEnd, sizeof kLineEnd - 1);
     platform::write_error(kMessage, sizeof kMessage - 1);
     platform::write_error(kLineEnd, sizeof kLineEnd - 1);
-    _exit(3);
+    runtime::_exit(3);
 }
 
 void start(int (*program)(), void (*set_up_streams)()) {
-    _fpreset();
+    runtime::_fpreset();
     // The outermost handler: whatever escapes, even from a noexcept path, ends abnormally.
-    std::set_terminate([] { abort(); });
+    std::set_terminate([] { runtime::abort(); });
     int status = 0;
     try {
         platform::prepare_process();
         set_up_streams();
         status = program();
     } catch (...) {
-        abort();
+        runtime::abort();
     }
-    exit(status);
+    runtime::exit(status);
 }
 
-}  // namespace potencia
+}  // namespace potencia::runtime

@@ -2,7 +2,9 @@
 // order of start-up, the normal end and the abnormal end.
 #pragma once
 
-namespace potencia {
+// A namespace of its own: `exit`, `_exit` and `abort` here are the program's
+// ends, not the C library's, and every call names which one it means.
+namespace potencia::runtime {
 
 // The control word loaded at start-up: 64-bit precision, rounding to
 // nearest even, denormal, underflow and precision exceptions masked.
@@ -28,4 +30,4 @@ void _fpreset();
 // `set_up_streams` is the stream set-up; tests replace it to make it fail.
 [[noreturn]] void start(int (*program)(), void (*set_up_streams)());
 
-}  // namespace potencia
+}  // namespace potencia::runtime

@@ -83,7 +83,7 @@ inline pid_t spawn(const std::string& program, ChildStreams streams, const Child
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     execvp(argv[0], argv.data());
-    _exit(127);
+    ::_exit(127);
 }
 
 struct Pipe {

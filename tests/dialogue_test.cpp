@@ -26,7 +26,7 @@ struct Outcome {
 };
 
 Outcome converse(const std::string& typed) {
-    _fpreset();
+    runtime::_fpreset();
     testing::MemorySink sink;
     testing::MemorySource source(typed, 4096);
     OutputStream out(sink, 4096);
@@ -79,7 +79,7 @@ TEST(DialogueTest, TheDialogueTable) {
 // A read that fails after some input: the base is read, the exponent's read
 // fails, and the message names the cause rather than an end of input.
 TEST(DialogueTest, AReadErrorAfterPartialInputNamesItsCause) {
-    _fpreset();
+    runtime::_fpreset();
     testing::MemorySink sink;
     testing::MemorySource source({"2\n"});
     source.error_after_replies = EIO;

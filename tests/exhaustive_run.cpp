@@ -43,7 +43,7 @@ std::uint64_t run_all(std::uint64_t count, const std::function<std::string(std::
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < threads; ++t) {
         workers.emplace_back([&, t] {
-            potencia::_fpreset();
+            potencia::runtime::_fpreset();
             int shown = 0;
             for (std::uint64_t i = t; i < count; i += threads) {
                 const std::string difference = task(i);

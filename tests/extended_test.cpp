@@ -8,8 +8,6 @@
 
 #include "floating_point.h"
 #include "operand_generator.h"
-#include "x87_differential.h"
-#include "x87_hardware.h"
 
 namespace potencia {
 namespace {
@@ -126,37 +124,6 @@ TEST(ExtendedAssemblyTest, EachAssemblyFormGivesItsCppTwinsBits) {
     }
     EXPECT_GT(rounding_cases, static_cast<int>(values.size() * values.size()) / 2);
 }
-#endif
-
-#if POTENCIA_HAVE_X87
-
-// Each operation against the x87 under all twelve precision and rounding
-// settings, 100,000 cases per setting.
-class ExtendedAgainstX87 : public ExtendedTest, public ::testing::WithParamInterface<testing::Operation> {};
-
-TEST_P(ExtendedAgainstX87, EveryPrecisionAndRounding) {
-    int reported = 0;
-    const testing::DifferentialTotals totals =
-        testing::run_x87_differential(GetParam(), 100000, 1, [&](const std::string& line) {
-            if (++reported <= 10) ADD_FAILURE() << line;
-        });
-    EXPECT_EQ(totals.cases, 1200000u);
-    EXPECT_EQ(totals.mismatches, 0u);
-}
-
-// A fixed sweep of the edges: alignment and denormalising distances 0 to
-// 131, overflow by a carry, the special and invalid encodings.
-TEST_P(ExtendedAgainstX87, EdgeSweepUnderEveryPrecisionAndRounding) {
-    int reported = 0;
-    const testing::DifferentialTotals totals = testing::run_x87_edge_sweep(GetParam(), [&](const std::string& line) {
-        if (++reported <= 10) ADD_FAILURE() << line;
-    });
-    EXPECT_EQ(totals.mismatches, 0u) << totals.cases << " cases";
-}
-
-INSTANTIATE_TEST_SUITE_P(Operations, ExtendedAgainstX87, ::testing::ValuesIn(testing::kAllOperations),
-                         [](const auto& param_info) { return std::string(testing::operation_name(param_info.param)); });
-
 #endif
 
 }  // namespace

@@ -69,12 +69,12 @@ TEST(FingerprintTest, ArithmeticUnderEveryControlWord) {
             print.add(static_cast<std::uint64_t>(is_less(a, b)));
         }
     }
-    _fpreset();
+    runtime::_fpreset();
     EXPECT_EQ(print.hex(), "28ad458e5c81d1db");
 }
 
 TEST(FingerprintTest, ReadsPowersAndTexts) {
-    _fpreset();
+    runtime::_fpreset();
     Fingerprint print;
     OperandGenerator gen(2025);
     for (int i = 0; i < 200000; ++i) {
@@ -96,7 +96,7 @@ TEST(FingerprintTest, ReadsPowersAndTexts) {
         in >> x >> n;
         print.add(std::bit_cast<std::uint64_t>(x));
         print.add(static_cast<std::uint32_t>(n));
-        const double power = raise(x, static_cast<std::int32_t>(gen.below(2000)));
+        const double power = potencia::raise(x, static_cast<std::int32_t>(gen.below(2000)));
         print.add(std::bit_cast<std::uint64_t>(power));
         char rendered[kMaxRenderedLength];
         const std::size_t length = render(gen.coin() ? power : std::bit_cast<double>(gen.next()), rendered);

@@ -48,7 +48,7 @@ inline std::string compare_real_read(std::string_view text) {
 // agrees with any NaN).
 inline std::string compare_power(double x, std::int32_t n) {
     const double expected = reference::raise(x, n);
-    const double got = raise(x, n);
+    const double got = potencia::raise(x, n);
     if (std::bit_cast<std::uint64_t>(got) == std::bit_cast<std::uint64_t>(expected) ||
         (std::isnan(got) && std::isnan(expected))) {
         return {};

@@ -180,7 +180,7 @@ TEST_F(ModelTest, TheExactIntegerFoldEndsWherePrecisionEnds) {
                 InputStream in(source, 4096);
                 double x = 0;
                 read_real(in, x);
-                _fpreset();
+                runtime::_fpreset();
                 EXPECT_EQ(std::bit_cast<std::uint64_t>(x), expected) << text << " at " << bits << " bits";
             }
         }

@@ -63,9 +63,10 @@ TEST_F(PowerTest, TwiceRoundedProducts) {
         {0x1p-50, 21, 0x1p-1050},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(bits_of(raise(c.x, c.n)), bits_of(c.expected)) << c.x << "^" << c.n << " gives " << raise(c.x, c.n);
+        EXPECT_EQ(bits_of(potencia::raise(c.x, c.n)), bits_of(c.expected))
+            << c.x << "^" << c.n << " gives " << potencia::raise(c.x, c.n);
     }
-    EXPECT_EQ(bits_of(raise(-0.5, 2147483647)), bits_of(-0.0));
+    EXPECT_EQ(bits_of(potencia::raise(-0.5, 2147483647)), bits_of(-0.0));
 }
 
 TEST_F(PowerTest, ChainOfSquaresOfTen) {
@@ -73,7 +74,7 @@ TEST_F(PowerTest, ChainOfSquaresOfTen) {
     const double squares[] = {
         10, 100, 1e4, 1e8, 1e16, 1e32, 1.0000000000000002e64, 1.0000000000000003e128, 1.0000000000000005e256};
     for (int k = 0; k < 9; ++k) {
-        EXPECT_EQ(raise(10, 1 << k), squares[k]) << "2^" << k;
+        EXPECT_EQ(potencia::raise(10, 1 << k), squares[k]) << "2^" << k;
     }
 }
 

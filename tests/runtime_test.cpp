@@ -11,25 +11,25 @@ namespace {
 
 TEST(RuntimeTest, ResetLoadsTheDefaultControlWord) {
     x87::set_control_word(0xFFFF);
-    _fpreset();
-    EXPECT_EQ(_control87(0, 0), 0x1332u);
+    runtime::_fpreset();
+    EXPECT_EQ(runtime::_control87(0, 0), 0x1332u);
     EXPECT_EQ(x87::control_word() & x87::kPrecisionMask, x87::kPrecision64);
     EXPECT_EQ(x87::control_word() & x87::kRoundingMask, x87::kRoundNearest);
 }
 
 TEST(RuntimeTest, ControlTakesOnlyTheMaskedBits) {
-    _fpreset();
-    EXPECT_EQ(_control87(0x0C00, 0x0C00), 0x1F32u);  // rounding toward zero
-    EXPECT_EQ(_control87(0xFFFF, 0x0000), 0x1F32u);
-    EXPECT_EQ(_control87(0x0000, 0x0300), 0x1C32u);  // 24-bit precision
+    runtime::_fpreset();
+    EXPECT_EQ(runtime::_control87(0x0C00, 0x0C00), 0x1F32u);  // rounding toward zero
+    EXPECT_EQ(runtime::_control87(0xFFFF, 0x0000), 0x1F32u);
+    EXPECT_EQ(runtime::_control87(0x0000, 0x0300), 0x1C32u);  // 24-bit precision
     // Every one of the sixteen bits can be set and cleared; bits above them are dropped.
     for (unsigned bit = 0; bit < 16; ++bit) {
-        EXPECT_EQ(_control87(1u << bit, 1u << bit) & (1u << bit), 1u << bit) << bit;
-        EXPECT_EQ(_control87(0, 1u << bit) & (1u << bit), 0u) << bit;
+        EXPECT_EQ(runtime::_control87(1u << bit, 1u << bit) & (1u << bit), 1u << bit) << bit;
+        EXPECT_EQ(runtime::_control87(0, 1u << bit) & (1u << bit), 0u) << bit;
     }
-    _fpreset();
-    EXPECT_EQ(_control87(0xFFFF0000u, 0xFFFF0000u), 0x1332u);
-    EXPECT_EQ(_control87(0, 0), 0x1332u);
+    runtime::_fpreset();
+    EXPECT_EQ(runtime::_control87(0xFFFF0000u, 0xFFFF0000u), 0x1332u);
+    EXPECT_EQ(runtime::_control87(0, 0), 0x1332u);
 }
 
 int never_runs() { return 0; }
@@ -40,11 +40,11 @@ void fails_to_allocate() { throw std::bad_alloc(); }
 constexpr char kAbnormalEnd[] = "^\r?\nAbnormal program termination\r?\n$";
 
 TEST(RuntimeDeathTest, AnExceptionAtStartUpEndsAbnormally) {
-    EXPECT_EXIT(start(never_runs, fails_to_allocate), ::testing::ExitedWithCode(3), kAbnormalEnd);
+    EXPECT_EXIT(runtime::start(never_runs, fails_to_allocate), ::testing::ExitedWithCode(3), kAbnormalEnd);
 }
 
 TEST(RuntimeDeathTest, AbortWritesItsMessageAndEndsWithStatusThree) {
-    EXPECT_EXIT(abort(), ::testing::ExitedWithCode(3), kAbnormalEnd);
+    EXPECT_EXIT(runtime::abort(), ::testing::ExitedWithCode(3), kAbnormalEnd);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace potencia::testing {
 
 class StartUpSettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override { _fpreset(); }
+    void SetUp() override { runtime::_fpreset(); }
 };
 
 }  // namespace potencia::testing

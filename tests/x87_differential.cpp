@@ -274,6 +274,36 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> edge_double_pairs() {
     return pairs;
 }
 
+// Binary64 operands for the widening, both signs: zeros; a subnormal with
+// its leading bit at every place, so that each normalising shift from 1 to
+// 52 places occurs, and the largest subnormal; the smallest and largest
+// normal values and 1; infinity; quiet NaNs; and signaling NaNs with
+// payloads at both ends of the fraction, which the widening must quieten
+// (set the fraction's top bit) and carry over whole.
+std::vector<std::uint64_t> edge_widening_operands() {
+    std::vector<std::uint64_t> magnitudes = {0,
+                                             0x000FFFFFFFFFFFFFu,
+                                             0x0005555555555555u,
+                                             0x0010000000000000u,
+                                             0x3FF0000000000000u,
+                                             0x7FEFFFFFFFFFFFFFu,
+                                             0x7FF0000000000000u,
+                                             0x7FF8000000000000u,
+                                             0x7FF8000000000001u,
+                                             0x7FFFFFFFFFFFFFFFu,
+                                             0x7FF0000000000001u,
+                                             0x7FF0000000000800u,
+                                             0x7FF4000000000000u,
+                                             0x7FF7FFFFFFFFFFFFu};
+    for (int place = 0; place < 52; ++place) magnitudes.push_back(std::uint64_t{1} << place);
+    std::vector<std::uint64_t> operands;
+    for (const std::uint64_t magnitude : magnitudes) {
+        operands.push_back(magnitude);
+        operands.push_back(magnitude | (std::uint64_t{1} << 63));
+    }
+    return operands;
+}
+
 }  // namespace
 
 const char* operation_name(Operation operation) {
@@ -370,6 +400,8 @@ DifferentialTotals run_x87_edge_sweep(Operation op, const std::function<void(con
         op == Operation::compare ? edge_pairs(Operation::add) : decltype(comparisons){};
     const std::vector<std::pair<std::uint64_t, std::uint64_t>> double_pairs =
         op == Operation::multiply_to_double ? edge_double_pairs() : decltype(double_pairs){};
+    const std::vector<std::uint64_t> widened =
+        op == Operation::widen ? edge_widening_operands() : std::vector<std::uint64_t>{};
     for_each_setting(op, [&](std::uint16_t cw, int, const std::string& setting) {
         const auto count = [&](const std::string& mismatch) {
             ++totals.cases;
@@ -381,6 +413,7 @@ DifferentialTotals run_x87_edge_sweep(Operation op, const std::function<void(con
         for (const auto& [a, b] : pairs) count(check_binary(op, a, b, cw));
         for (const auto& [a, b] : comparisons) count(check_comparison(a, b));
         for (const auto& [a, b] : double_pairs) count(check_product_to_double(a, b, cw));
+        for (const std::uint64_t bits : widened) count(check_widening(bits, cw));
         for (const Extended a : singles) {
             count(op == Operation::round_to_integer ? check_rounding(a, cw) : check_narrowing(a, cw));
         }

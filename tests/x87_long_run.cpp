@@ -30,8 +30,12 @@ int main(int argc, char** argv) {
     using namespace potencia::testing;
     std::uint64_t total = 1000000000u;
     std::uint64_t seed = 2;
-    if (argc > 3 || (argc > 1 && !parse_count(argv[1], total)) || (argc > 2 && !parse_count(argv[2], seed))) {
-        std::fprintf(stderr, "usage: potencia_x87_long_run [TOTAL-CASES [SEED]]  (whole decimal numbers)\n");
+    // A run of no case would pass having compared nothing.
+    if (argc > 3 || (argc > 1 && (!parse_count(argv[1], total) || total == 0)) ||
+        (argc > 2 && !parse_count(argv[2], seed))) {
+        std::fprintf(
+            stderr,
+            "usage: potencia_x87_long_run [TOTAL-CASES [SEED]]  (whole decimal numbers, TOTAL-CASES above 0)\n");
         return 2;
     }
     constexpr std::uint64_t kSettings = 12;

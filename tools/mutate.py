@@ -33,18 +33,18 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # streams are left out for time.
 STAGES = [
     ["sh", "{src}/tests/golden/check.sh", "./potencia"],
-    ["./tests/potencia_tests", "--gtest_brief=1",
-     "--gtest_filter=-*ExtendedAgainstX87*:ModelTest.*:FingerprintTest.*"],
-    ["./tests/potencia_end_to_end_tests", "--gtest_brief=1", "--gtest_filter=-FaultTest.AGigabyte*"],
-    ["./tests/potencia_tests", "--gtest_brief=1", "--gtest_filter=FingerprintTest.*"],
-    ["./tests/potencia_tests", "--gtest_brief=1", "--gtest_filter=*ExtendedAgainstX87*"],
-    ["./tests/potencia_tests", "--gtest_brief=1", "--gtest_filter=ModelTest.*"],
+    ["./tests/potencia_tests", "--gtest_brief=1"],
+    ["./tests/potencia_end_to_end_tests", "--gtest_brief=1"],
+    ["./tests/potencia_slow_tests", "--gtest_brief=1"],
+    ["./tests/potencia_x87_tests", "--gtest_brief=1", "--gtest_filter=*ExtendedAgainstX87*"],
+    ["./tests/potencia_x87_tests", "--gtest_brief=1", "--gtest_filter=ModelTest.*"],
     ["./tests/potencia_exhaustive", "reads", "4"],
     ["./tests/potencia_exhaustive", "power", "12", "256"],
 ]
 # A stage takes seconds; one that takes this long is a mutant that loops.
 STAGE_TIMEOUT = 40
-TARGETS = ["potencia", "potencia_tests", "potencia_end_to_end_tests", "potencia_exhaustive"]
+TARGETS = ["potencia", "potencia_tests", "potencia_end_to_end_tests", "potencia_slow_tests", "potencia_x87_tests",
+           "potencia_exhaustive"]
 # A mutant can make the compiler evaluate a constant table without end (a
 # loop that no longer stops): one such compile once took 22 GiB. Each
 # compile gets this much address space and time; a mutant past either

@@ -65,6 +65,19 @@ extern thread_local constinit std::uint16_t control_word;
 extern thread_local constinit bool at_own_setting;
 }  // namespace detail
 inline std::uint16_t control_word() { return detail::control_word; }
+// precision_bits: the same two are being added with the control word's own
+// file; on merging, one definition stays.
+// The significand bits that the precision control selects: 24, 53 or 64
+// (the reserved setting rounds at 64, as everywhere in the unit).
+constexpr int precision_bits(std::uint16_t word) {
+    switch (word & kPrecisionMask) {
+        case kPrecision24: return 24;
+        case kPrecision53: return 53;
+        default: return 64;
+    }
+}
+inline int precision_bits() { return precision_bits(control_word()); }
+// (end of precision_bits)
 inline void set_control_word(std::uint16_t word) {
     detail::control_word = word;
     detail::at_own_setting = selects_own_setting(word);

@@ -10,17 +10,6 @@
 namespace potencia {
 namespace {
 
-// The largest k for which the squaring loop is exact at a precision: every
-// square and product it forms is 10^j with j <= k, exact when 5^j fits in
-// the significand (5^10 < 2^24 < 5^11, 5^22 < 2^53 < 5^23, 5^27 < 2^64).
-int largest_exact_power(std::uint16_t control_word) {
-    switch (control_word & x87::kPrecisionMask) {
-        case x87::kPrecision24: return 10;
-        case x87::kPrecision53: return 22;
-        default: return kLargestExactPowerOfTen;
-    }
-}
-
 // The squaring loop with the given product: square-and-multiply from the
 // lowest bit of k.
 template <typename Multiply>
@@ -85,7 +74,9 @@ constexpr auto kRenderingPowersAtOwnSetting = rendering_powers_at_own_setting(st
 
 PowerOfTen power_of_ten_by_squaring(std::int32_t k) {
     if (k <= kLargestTabledPower && at_own_setting()) return kPowersAtOwnSetting[static_cast<std::size_t>(k)];
-    if (k <= largest_exact_power(x87::control_word())) return kExactPowersOfTen[static_cast<std::size_t>(k)];
+    // Every square and product the loop forms is 10^j with j <= k: exact
+    // while 10^k is.
+    if (k <= at_precision_in_force<largest_exact_power_of_ten>()) return kExactPowersOfTen[static_cast<std::size_t>(k)];
     return {power_of_ten_by_squaring_loop(k), 0};
 }
 

@@ -43,18 +43,12 @@ int hex_value(int c) {
 // rounding (a fast path that gives the 80-bit steps' bits, which the tests
 // hold it to); from then on the 80-bit steps take over.
 // While an integer is at most this, ten times it plus a digit is still
-// exact at the precision in force: (2^bits - 1 - 9) / 10.
-std::uint64_t exact_fold_limit() {
-    switch (x87::control_word() & x87::kPrecisionMask) {
-        case x87::kPrecision24: return ((std::uint64_t{1} << 24) - 10) / 10;
-        case x87::kPrecision53: return ((std::uint64_t{1} << 53) - 10) / 10;
-        default: return (~std::uint64_t{0} - 9) / 10;
-    }
-}
+// exact with `bits` significand bits: (2^bits - 1 - 9) / 10.
+constexpr std::uint64_t exact_fold_limit(int bits) { return ((~std::uint64_t{0} >> (64 - bits)) - 9) / 10; }
 
 class Accumulator {
 public:
-    Accumulator() : fast_limit_(exact_fold_limit()) {}
+    Accumulator() : fast_limit_(at_precision_in_force<exact_fold_limit>()) {}
 
     // False when the fold would leave the 80-bit range: the digit is dropped.
     bool fold(int digit) {
@@ -181,23 +175,21 @@ void fold_digit_run(const char*& p, const char* last, std::uint64_t& integer) {
     }
 }
 
-// The most digits that always fold exactly at the precision in force: the
-// integer before the last of them is at most 10^(digits - 1) - 1, which
-// must not exceed exact_fold_limit() (1677720, 900719925474098 and
-// 1844674407370955160).
-std::size_t exact_fold_digits() {
-    switch (x87::control_word() & x87::kPrecisionMask) {
-        case x87::kPrecision24: return 7;
-        case x87::kPrecision53: return 15;
-        default: return 19;
-    }
+// The most digits that always fold exactly with `bits` significand bits:
+// the integer before the last of them is at most 10^(digits - 1) - 1, which
+// must not exceed exact_fold_limit (7 digits at 24 bits, 15 at 53, 19 at 64).
+constexpr std::size_t exact_fold_digits(int bits) {
+    std::size_t digits = 1;
+    for (std::uint64_t before_last = 9; before_last <= exact_fold_limit(bits); before_last = before_last * 10 + 9)
+        ++digits;
+    return digits;
 }
 
 // Whether the digits from `first` to `last`, a point among them skipped,
-// fold exactly: the integer is at most exact_fold_limit() before each step.
-// Only texts with more digits than exact_fold_digits() need the test.
+// fold exactly: the integer is at most exact_fold_limit before each step.
+// Only texts with more digits than exact_fold_digits need the test.
 bool fast_fold_is_exact(const char* first, const char* last) {
-    const std::uint64_t limit = exact_fold_limit();
+    const std::uint64_t limit = at_precision_in_force<exact_fold_limit>();
     std::uint64_t integer = 0;
     for (const char* p = first; p < last; ++p) {
         if (*p == '.') continue;
@@ -232,7 +224,7 @@ bool read_plain_real(InputStream& in, double& x) {
         digits += static_cast<std::size_t>(p - first_fraction);
     }
     if (digits == 0 || p + 1 >= end) return false;
-    if (digits > exact_fold_digits() && !fast_fold_is_exact(first_digit, p)) return false;
+    if (digits > at_precision_in_force<exact_fold_digits>() && !fast_fold_is_exact(first_digit, p)) return false;
     if (*p == 'e' || *p == 'E') {
         const char* q = p + 1;
         bool exponent_negative = false;

@@ -39,34 +39,32 @@ int hex_value(int c) {
 // exact with `bits` significand bits: (2^bits - 1 - 9) / 10.
 constexpr std::uint64_t exact_fold_limit(int bits) { return ((~std::uint64_t{0} >> (64 - bits)) - 9) / 10; }
 
-// The mantissa's digits in a 64-bit integer, while the value is a whole
-// number that the precision in force holds exactly: there the 80-bit steps
-// round(round(value * 10) + digit) round nothing, and the integer gives
-// their bits (the tests hold it to them). Refuses the first digit beyond.
-class ExactFold {
-public:
-    bool fold(int digit) {
-        if (integer_ > limit_) return false;
-        integer_ = integer_ * 10 + static_cast<unsigned>(digit);
-        return true;
-    }
-    [[nodiscard]] std::uint64_t integer() const { return integer_; }
-
-private:
-    std::uint64_t integer_ = 0;
-    std::uint64_t limit_ = at_precision_in_force<exact_fold_limit>();
-};
+// The most digits that always fold exactly with `bits` significand bits:
+// the integer before the last of them is at most 10^(digits - 1) - 1, which
+// must not exceed exact_fold_limit (7 digits at 24 bits, 15 at 53, 19 at 64).
+constexpr std::size_t exact_fold_digits(int bits) {
+    std::size_t digits = 1;
+    for (std::uint64_t before_last = 9; before_last <= exact_fold_limit(bits); before_last = before_last * 10 + 9)
+        ++digits;
+    return digits;
+}
 
 // The mantissa's digits, folded one at a time: value = round(round(value *
-// 10) + digit), the exact fold doing the first steps.
+// 10) + digit). While the value is a whole number that the precision in
+// force holds exactly, those steps round nothing and a 64-bit integer gives
+// their bits (the tests hold it to them); from then on the 80-bit steps
+// take over.
 class Accumulator {
 public:
     // False when the fold would leave the 80-bit range: the digit is dropped.
     bool fold(int digit) {
+        if (in_integer_ && integer_ <= fast_limit_) {
+            integer_ = integer_ * 10 + static_cast<unsigned>(digit);
+            return true;
+        }
         if (in_integer_) {
-            if (exact_.fold(digit)) return true;
             in_integer_ = false;
-            value_ = extended_from_uint(exact_.integer());
+            value_ = extended_from_uint(integer_);
         }
         const Extended scaled = multiply(value_, kTen);
         if (scaled.is_infinity()) return false;
@@ -74,12 +72,25 @@ public:
         return true;
     }
 
-    [[nodiscard]] Extended value() const { return in_integer_ ? extended_from_uint(exact_.integer()) : value_; }
+    [[nodiscard]] Extended value() const { return in_integer_ ? extended_from_uint(integer_) : value_; }
 
 private:
-    ExactFold exact_;
+    std::uint64_t integer_ = 0;
+    std::uint64_t fast_limit_ = at_precision_in_force<exact_fold_limit>();
     bool in_integer_ = true;
     Extended value_{};
+};
+
+// The one pass's mantissa: every digit folded into the 64-bit integer with
+// no test. With at most exact_fold_digits digits every step was exact; the
+// read leaves a longer mantissa (even one that folds exactly, after leading
+// zeros) to the stream read and its accumulator.
+struct IntegerFold {
+    std::uint64_t integer = 0;
+    bool fold(int digit) {
+        integer = integer * 10 + static_cast<unsigned>(digit);
+        return true;
+    }
 };
 
 // The mantissa (a whole number) times 10^scale in 80-bit arithmetic: one
@@ -142,28 +153,37 @@ double real_value(Extended mantissa, std::int64_t scale, bool negative) {
 
 // The two sources of a number's characters, for the grammar below: the
 // input stream itself, and its buffered bytes read in place. Each gives the
-// current character (peek), consumes it (advance), consumes a run of digits
-// and tells its length (skip_digits), and hands a run of digits to a
-// callable (take_digits).
+// current character (peek) and consumes it (advance); consumes a run of
+// digits and tells its length (skip_digits); and hands a run of digits to a
+// callable, which may refuse one (take_digits).
+
+// A run of digits as take_digits leaves it: the character that ended it,
+// left unread, and how many digits it took.
+struct DigitRun {
+    int stop;
+    std::size_t length;
+};
 
 // Hands each decimal digit from the current character on to `take`, and
 // consumes it, until a character that is no digit or a digit that `take`
-// refuses (that one is left unread); returns that character, kEnd at the end
-// of input. The digits are scanned in the buffer itself, the position
-// written back once per run: a run of digits is the read's main work.
+// refuses (that one is left unread; kEnd at the end of input). The digits
+// are scanned in the buffer itself, the position written back once per
+// run: a run of digits is the read's main work.
 template <typename Take>
-int take_digits(InputStream& in, Take take) {
+DigitRun take_digits(InputStream& in, Take take) {
+    std::size_t length = 0;
     for (;;) {
         const std::string_view bytes = in.buffered();
         for (std::size_t used = 0; used < bytes.size(); ++used) {
             const int c = static_cast<unsigned char>(bytes[used]);
             if (!is_decimal_digit(c) || !take(c - '0')) {
                 in.consume(used);
-                return c;
+                return {c, length + used};
             }
         }
         in.consume(bytes.size());
-        if (const int c = in.peek(); !is_decimal_digit(c)) return c;  // peek refills an empty buffer
+        length += bytes.size();
+        if (const int c = in.peek(); !is_decimal_digit(c)) return {c, length};  // peek refills an empty buffer
     }
 }
 
@@ -185,12 +205,13 @@ public:
         return static_cast<std::size_t>(at_ - start);
     }
     template <typename Take>
-    int take_digits(Take take) {
+    DigitRun take_digits(Take take) {
+        const char* const start = at_;
         for (; at_ < last_; ++at_) {
             const int c = static_cast<unsigned char>(*at_);
-            if (!is_decimal_digit(c) || !take(c - '0')) return c;
+            if (!is_decimal_digit(c) || !take(c - '0')) return {c, static_cast<std::size_t>(at_ - start)};
         }
-        return kBeyond;
+        return {kBeyond, static_cast<std::size_t>(at_ - start)};
     }
     // How many bytes were consumed.
     [[nodiscard]] std::size_t used() const { return static_cast<std::size_t>(at_ - first_); }
@@ -202,7 +223,7 @@ private:
 };
 
 template <typename Take>
-int take_digits(BufferedText& text, Take take) {
+DigitRun take_digits(BufferedText& text, Take take) {
     return text.take_digits(take);
 }
 
@@ -217,16 +238,16 @@ bool take_sign(Text& text, int& c) {
 }
 
 // What the real-number grammar found: the character it stopped at, left
-// unread; whether the text is a number; its sign and its scale, the power of
+// unread; whether the text is a number; its sign; its scale, the power of
 // ten by which the mantissa's digits, taken as a whole number, are to be
-// multiplied (no input length can make it wrap); and whether the mantissa
-// refused a digit.
+// multiplied (no input length can make it wrap); and how many digits the
+// mantissa has, leading zeros and dropped digits included.
 struct RealText {
     int stop;
     bool accepted = false;
     bool negative = false;
     std::int64_t scale = 0;
-    bool dropped = false;
+    std::size_t digits = 0;
 };
 
 // The real-number grammar, for both reads: an optional sign; digits with at
@@ -236,37 +257,35 @@ struct RealText {
 // consumed and only counted, each integer digit for one power of ten.
 template <typename Text, typename Mantissa>
 [[gnu::always_inline]] inline RealText scan_real(Text& text, Mantissa& mantissa) {
+    const auto fold = [&](int digit) { return mantissa.fold(digit); };
     int c = text.peek();
     const bool negative = take_sign(text, c);
     std::int64_t scale = 0;
-    bool dropped = false;
-    bool any_digit = is_decimal_digit(c);
-    c = take_digits(text, [&](int digit) { return mantissa.fold(digit); });
-    if (is_decimal_digit(c)) {
-        dropped = true;
-        scale += static_cast<std::int64_t>(text.skip_digits());
+    DigitRun run = take_digits(text, fold);
+    std::size_t digits = run.length;
+    c = run.stop;
+    const bool full = is_decimal_digit(c);
+    if (full) {
+        const std::size_t dropped = text.skip_digits();
+        digits += dropped;
+        scale += static_cast<std::int64_t>(dropped);
         c = text.peek();
     }
     if (c == '.') {
         text.advance();
         c = text.peek();
-        any_digit = any_digit || is_decimal_digit(c);
-        if (!dropped) {
-            std::int64_t taken = 0;  // each folded fraction digit lowers the scale by one
-            c = take_digits(text, [&](int digit) {
-                if (!mantissa.fold(digit)) return false;
-                ++taken;
-                return true;
-            });
-            scale -= taken;
+        if (!full) {
+            run = take_digits(text, fold);
+            digits += run.length;
+            scale -= static_cast<std::int64_t>(run.length);
+            c = run.stop;
         }
         if (is_decimal_digit(c)) {
-            dropped = true;
-            text.skip_digits();  // dropped fraction digits count for nothing
+            digits += text.skip_digits();  // dropped fraction digits count for nothing
             c = text.peek();
         }
     }
-    if (!any_digit) return {c};
+    if (digits == 0) return {c};
     if (c == 'e' || c == 'E') {
         text.advance();
         c = text.peek();
@@ -274,26 +293,28 @@ template <typename Text, typename Mantissa>
         if (!is_decimal_digit(c)) return {c};
         std::int64_t exponent = 0;
         c = take_digits(text, [&](int digit) {
-            if (exponent < kExponentDigitLimit) exponent = exponent * 10 + digit;
-            return true;
-        });
+                if (exponent < kExponentDigitLimit) exponent = exponent * 10 + digit;
+                return true;
+            }).stop;
         scale += exponent_negative ? -exponent : exponent;
     }
-    return {c, true, negative, scale, dropped};
+    return {c, true, negative, scale, digits};
 }
 
 // The common text in one pass over the buffered bytes: a number that ends
-// inside the buffer, before its last byte, and whose mantissa folds exactly
-// into the 64-bit integer. It gives what the stream read below gives for
-// such a text; for every other text it returns false having consumed
-// nothing, and that read starts.
+// inside the buffer, before its last byte, with a mantissa short enough to
+// fold exactly into the 64-bit integer. It gives what the stream read below
+// gives for such a text; for every other text it returns false having
+// consumed nothing, and that read starts.
 bool read_plain_real(InputStream& in, double& x) {
     BufferedText text(in.buffered());
-    ExactFold mantissa;
+    IntegerFold mantissa;
     const RealText found = scan_real(text, mantissa);
-    if (!found.accepted || found.stop == BufferedText::kBeyond || found.dropped) return false;
+    if (!found.accepted || found.stop == BufferedText::kBeyond ||
+        found.digits > at_precision_in_force<exact_fold_digits>())
+        return false;
     in.consume(text.used());
-    x = real_value(extended_from_uint(mantissa.integer()), found.scale, found.negative);
+    x = real_value(extended_from_uint(mantissa.integer), found.scale, found.negative);
     return true;
 }
 

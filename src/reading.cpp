@@ -247,7 +247,7 @@ struct RealText {
     bool accepted = false;
     bool negative = false;
     std::int64_t scale = 0;
-    std::size_t digits = 0;
+    std::uint64_t digits = 0;
 };
 
 // The real-number grammar, for both reads: an optional sign; digits with at
@@ -262,7 +262,7 @@ template <typename Text, typename Mantissa>
     const bool negative = take_sign(text, c);
     std::int64_t scale = 0;
     DigitRun run = take_digits(text, fold);
-    std::size_t digits = run.length;
+    std::uint64_t digits = run.length;  // 64 bits also where size_t has 32: no input length wraps it
     c = run.stop;
     const bool full = is_decimal_digit(c);
     if (full) {

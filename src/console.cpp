@@ -53,7 +53,7 @@ OutputStream& operator<<(OutputStream& out, const char* text) {
 namespace {
 
 #if defined(POTENCIA_SSE2)
-// Whether all 32 bytes at `bytes` are white space (9 to 13 or 32), sixteen
+// Whether all 32 bytes at `bytes` are white space (is_white_space), sixteen
 // at a time: a byte less 9 is at most 4, unsigned, exactly for 9 to 13.
 bool all_white_space(const char* bytes) {
     const auto white = [](const char* at) {
@@ -65,8 +65,8 @@ bool all_white_space(const char* bytes) {
     return _mm_movemask_epi8(_mm_and_si128(white(bytes), white(bytes + 16))) == 0xFFFF;
 }
 
-// Whether all 32 bytes at `bytes` are decimal digits: a byte less '0' is at
-// most 9, unsigned.
+// Whether all 32 bytes at `bytes` are decimal digits (is_decimal_digit): a
+// byte less '0' is at most 9, unsigned.
 bool all_digits(const char* bytes) {
     const auto digit = [](const char* at) {
         const __m128i from_zero =
@@ -144,13 +144,13 @@ bool InputStream::begin_read() {
     }
 }
 
-std::size_t InputStream::skip_digits() {
-    std::size_t count = 0;
+std::uint64_t InputStream::skip_digits() {
+    std::uint64_t count = 0;
     for (;;) {
         const char* const buffer = buffer_.get();
         std::size_t at = position_;
         while (end_ - at >= 32 && all_digits(buffer + at)) at += 32;
-        while (at < end_ && static_cast<unsigned char>(buffer[at] - '0') < 10) ++at;
+        while (at < end_ && is_decimal_digit(static_cast<unsigned char>(buffer[at]))) ++at;
         count += at - position_;
         position_ = at;
         if (at < end_ || refill() == kEnd) return count;

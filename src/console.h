@@ -105,8 +105,8 @@ public:
     [[nodiscard]] std::string_view buffered() const { return {buffer_.get() + position_, end_ - position_}; }
     void consume(std::size_t count) { position_ += count; }
 
-    // Consumes a run of decimal digits, however long; returns its length.
-    std::size_t skip_digits();
+    // Consumes a run of decimal digits, however long; returns its length, in 64 bits wherever size_t has 32.
+    std::uint64_t skip_digits();
 
 private:
     int refill();
@@ -129,7 +129,10 @@ private:
     OutputStream* tied_ = nullptr;
 };
 
-inline bool is_white_space(int c) { return c == ' ' || (c >= 9 && c <= 13); }
+// The character classes that the console's scans and the reads share; kEnd
+// and the bytes 128 to 255 belong to neither.
+constexpr bool is_white_space(int c) { return c == ' ' || (c >= 9 && c <= 13); }
+constexpr bool is_decimal_digit(int c) { return c >= '0' && c <= '9'; }
 
 // The process's standard streams, set up once at start-up.
 void set_up_standard_streams();

@@ -8,17 +8,6 @@
 namespace potencia {
 namespace {
 
-// The largest k for which the squaring loop is exact at a precision: every
-// square and product it forms is 10^j with j <= k, exact when 5^j fits in
-// the significand (5^10 < 2^24 < 5^11, 5^22 < 2^53 < 5^23, 5^27 < 2^64).
-int largest_exact_power(std::uint16_t control_word) {
-    switch (control_word & x87::kPrecisionMask) {
-        case x87::kPrecision24: return 10;
-        case x87::kPrecision53: return 22;
-        default: return kLargestExactPowerOfTen;
-    }
-}
-
 // The squaring loop with the given product: square-and-multiply from the
 // lowest bit of k.
 template <typename Multiply>
@@ -33,14 +22,14 @@ constexpr Extended squaring_loop(std::int32_t k, Multiply multiply_by) {
     return power;
 }
 
-// The loop at the program's own setting (64 bits, to nearest), as a
+// The loop at 64 bits, to nearest (the setting start-up loads), as a
 // constant expression: every square and product of it is normal and far
 // inside the range, so multiply gives multiply_normal_to_nearest's bits.
-constexpr Extended squaring_loop_at_own_setting(int k) { return squaring_loop(k, multiply_normal_to_nearest); }
+constexpr Extended squaring_loop_at_64_bits_to_nearest(int k) { return squaring_loop(k, multiply_normal_to_nearest); }
 
 template <std::size_t... K>
-constexpr std::array<PowerOfTen, sizeof...(K)> powers_at_own_setting(std::index_sequence<K...>) {
-    return {detail::with_reciprocal(squaring_loop_at_own_setting(static_cast<int>(K)))...};
+constexpr std::array<PowerOfTen, sizeof...(K)> powers_at_64_bits_to_nearest(std::index_sequence<K...>) {
+    return {detail::with_reciprocal(squaring_loop_at_64_bits_to_nearest(static_cast<int>(K)))...};
 }
 
 // The loop's results up to 10^400, made by the compiler: the scales of
@@ -48,7 +37,8 @@ constexpr std::array<PowerOfTen, sizeof...(K)> powers_at_own_setting(std::index_
 // significant digits, up to 10^308) and some beyond; larger ones take the
 // loop.
 constexpr int kLargestTabledPower = 400;
-constexpr auto kPowersAtOwnSetting = powers_at_own_setting(std::make_index_sequence<kLargestTabledPower + 1>());
+constexpr auto kPowersAt64BitsToNearest =
+    powers_at_64_bits_to_nearest(std::make_index_sequence<kLargestTabledPower + 1>());
 
 // 10^(2^b) for b = 3 to 8: 10^8 and 10^16 exact, the others the nearest 80-bit value.
 constexpr Extended kBinaryPowers[] = {
@@ -71,20 +61,23 @@ constexpr Extended binary_powers_rule(int s, Multiply multiply_by) {
 }
 
 template <std::size_t... S>
-constexpr std::array<PowerOfTen, sizeof...(S)> rendering_powers_at_own_setting(std::index_sequence<S...>) {
+constexpr std::array<PowerOfTen, sizeof...(S)> rendering_powers_at_64_bits_to_nearest(std::index_sequence<S...>) {
     return {detail::with_reciprocal(binary_powers_rule(static_cast<int>(S), multiply_normal_to_nearest))...};
 }
 
-// The rule's every result at the program's own setting, made by the
+// The rule's every result at 64 bits, to nearest, made by the
 // compiler (its products are normal and far inside the range).
-constexpr auto kRenderingPowersAtOwnSetting = rendering_powers_at_own_setting(std::make_index_sequence<512>());
+constexpr auto kRenderingPowersAt64BitsToNearest =
+    rendering_powers_at_64_bits_to_nearest(std::make_index_sequence<512>());
 
 }  // namespace
 
 PowerOfTen power_of_ten_by_squaring(std::int32_t k) {
     if (k <= kLargestTabledPower && x87::at_64_bits_to_nearest())
-        return kPowersAtOwnSetting[static_cast<std::size_t>(k)];
-    if (k <= largest_exact_power(x87::control_word())) return kExactPowersOfTen[static_cast<std::size_t>(k)];
+        return kPowersAt64BitsToNearest[static_cast<std::size_t>(k)];
+    // Every square and product the loop forms is 10^j with j <= k: exact
+    // while 10^k is.
+    if (k <= at_precision_in_force<largest_exact_power_of_ten>()) return kExactPowersOfTen[static_cast<std::size_t>(k)];
     return {power_of_ten_by_squaring_loop(k), 0};
 }
 
@@ -93,7 +86,7 @@ Extended power_of_ten_by_squaring_loop(std::int32_t k) {
 }
 
 PowerOfTen power_of_ten_from_binary_powers(int s) {
-    if (x87::at_64_bits_to_nearest()) return kRenderingPowersAtOwnSetting[static_cast<std::size_t>(s)];
+    if (x87::at_64_bits_to_nearest()) return kRenderingPowersAt64BitsToNearest[static_cast<std::size_t>(s)];
     return {binary_powers_rule(s, [](Extended a, Extended b) { return multiply(a, b); }), 0};
 }
 

@@ -46,15 +46,37 @@ constexpr std::array<PowerOfTen, sizeof...(K)> exact_powers(std::index_sequence<
 }
 }  // namespace detail
 
-// 10^0 to 10^27 exactly, with their reciprocals: 5^27 < 2^64 < 5^28.
-inline constexpr int kLargestExactPowerOfTen = 27;
+// The largest k for which 10^k is exact with `bits` significand bits: 5^k
+// must fit, 2^k goes to the exponent. 10 at 24 bits (5^10 < 2^24 < 5^11), 22
+// at 53 and 27 at 64.
+constexpr int largest_exact_power_of_ten(int bits) {
+    const std::uint64_t largest_significand = ~std::uint64_t{0} >> (64 - bits);
+    int k = 0;
+    for (std::uint64_t five_to_k = 1; five_to_k <= largest_significand / 5; five_to_k *= 5) ++k;
+    return k;
+}
+
+// A limit that depends on the precision, for the precision in force: the
+// compiler evaluates it at each of the three that the control word selects.
+template <auto Limit>
+auto at_precision_in_force() {
+    constexpr auto at_24 = Limit(24), at_53 = Limit(53), at_64 = Limit(64);
+    switch (x87::precision_bits()) {
+        case 24: return at_24;
+        case 53: return at_53;
+        default: return at_64;
+    }
+}
+
+// 10^0 to 10^27 exactly, with their reciprocals.
+inline constexpr int kLargestExactPowerOfTen = largest_exact_power_of_ten(64);
 inline constexpr auto kExactPowersOfTen = detail::exact_powers(std::make_index_sequence<kLargestExactPowerOfTen + 1>());
 
 // The real-number read's rule, for 1 <= k <= 4932: square-and-multiply from
 // the lowest bit (power = 1, square = 10; for each bit of k from the lowest,
 // power = square * power when the bit is set, then square = square * square
 // while bits remain). Two tables stand in for the loop, and the tests hold
-// both to it: at the program's own setting (64 bits, to nearest) the loop's
+// both to it: at 64 bits, to nearest (the setting start-up loads) the loop's
 // results up to 10^400, made by the compiler; at any setting the powers
 // whose every step is exact at the current precision.
 // The tables also hold each power's reciprocal (wide::reciprocal of its

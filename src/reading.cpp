@@ -28,34 +28,34 @@ constexpr Extended kLargestDouble{0x43FE, 0xFFFFFFFFFFFFF800u};
 constexpr std::int64_t kExponentDigitLimit = 49320;
 constexpr std::int64_t kScaleLimit = 493200;
 
-bool is_decimal(int c) { return c >= '0' && c <= '9'; }
-
 int hex_value(int c) {
-    if (is_decimal(c)) return c - '0';
+    if (is_decimal_digit(c)) return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
-// The mantissa's digits, folded one at a time: value = round(round(value *
-// 10) + digit). While the value is a whole number that the current
-// precision holds exactly, a 64-bit integer does the same work without
-// rounding (a fast path that gives the 80-bit steps' bits, which the tests
-// hold it to); from then on the 80-bit steps take over.
 // While an integer is at most this, ten times it plus a digit is still
-// exact at the precision in force: (2^bits - 1 - 9) / 10.
-std::uint64_t exact_fold_limit() {
-    switch (x87::control_word() & x87::kPrecisionMask) {
-        case x87::kPrecision24: return ((std::uint64_t{1} << 24) - 10) / 10;
-        case x87::kPrecision53: return ((std::uint64_t{1} << 53) - 10) / 10;
-        default: return (~std::uint64_t{0} - 9) / 10;
-    }
+// exact with `bits` significand bits: (2^bits - 1 - 9) / 10.
+constexpr std::uint64_t exact_fold_limit(int bits) { return ((~std::uint64_t{0} >> (64 - bits)) - 9) / 10; }
+
+// The most digits that always fold exactly with `bits` significand bits:
+// the integer before the last of them is at most 10^(digits - 1) - 1, which
+// must not exceed exact_fold_limit (7 digits at 24 bits, 15 at 53, 19 at 64).
+constexpr std::size_t exact_fold_digits(int bits) {
+    std::size_t digits = 1;
+    for (std::uint64_t before_last = 9; before_last <= exact_fold_limit(bits); before_last = before_last * 10 + 9)
+        ++digits;
+    return digits;
 }
 
+// The mantissa's digits, folded one at a time: value = round(round(value *
+// 10) + digit). While the value is a whole number that the precision in
+// force holds exactly, those steps round nothing and a 64-bit integer gives
+// their bits (the tests hold it to them); from then on the 80-bit steps
+// take over.
 class Accumulator {
 public:
-    Accumulator() : fast_limit_(exact_fold_limit()) {}
-
     // False when the fold would leave the 80-bit range: the digit is dropped.
     bool fold(int digit) {
         if (in_integer_ && integer_ <= fast_limit_) {
@@ -76,9 +76,21 @@ public:
 
 private:
     std::uint64_t integer_ = 0;
-    std::uint64_t fast_limit_;
+    std::uint64_t fast_limit_ = at_precision_in_force<exact_fold_limit>();
     bool in_integer_ = true;
     Extended value_{};
+};
+
+// The one pass's mantissa: every digit folded into the 64-bit integer with
+// no test. With at most exact_fold_digits digits every step was exact; the
+// read leaves a longer mantissa (even one that folds exactly, after leading
+// zeros) to the stream read and its accumulator.
+struct IntegerFold {
+    std::uint64_t integer = 0;
+    bool fold(int digit) {
+        integer = integer * 10 + static_cast<unsigned>(digit);
+        return true;
+    }
 };
 
 // The mantissa (a whole number) times 10^scale in 80-bit arithmetic: one
@@ -110,36 +122,6 @@ Extended scale_mantissa(Extended mantissa, std::int32_t scale) {
     return multiply(power, mantissa);
 }
 
-// Hands each decimal digit from the current character on to `take`, and
-// consumes it, until a character that is no digit or a digit that `take`
-// refuses (that one is left unread); returns that character, kEnd at the end
-// of input. The digits are scanned in the buffer itself, the position
-// written back once per run: a run of digits is the read's main work.
-template <typename Take>
-int take_digits(InputStream& in, Take take) {
-    for (;;) {
-        const std::string_view bytes = in.buffered();
-        for (std::size_t used = 0; used < bytes.size(); ++used) {
-            const int c = static_cast<unsigned char>(bytes[used]);
-            if (!is_decimal(c) || !take(c - '0')) {
-                in.consume(used);
-                return c;
-            }
-        }
-        in.consume(bytes.size());
-        if (const int c = in.peek(); !is_decimal(c)) return c;  // peek refills an empty buffer
-    }
-}
-
-// An optional "+" or "-" at c; true for "-". Leaves c at the next character.
-bool consume_sign(InputStream& in, int& c) {
-    if (c != '+' && c != '-') return false;
-    const bool negative = c == '-';
-    in.advance();
-    c = in.peek();
-    return negative;
-}
-
 double narrow_clamped(Extended value) {
     // Below the largest binary64's binade no value can exceed it: the comparisons are not needed.
     if (value.biased_exponent() < kLargestDouble.biased_exponent()) return narrow_to_double(value);
@@ -150,7 +132,7 @@ double narrow_clamped(Extended value) {
 
 // The value the read gives for its mantissa, scale and sign.
 double real_value(Extended mantissa, std::int64_t scale, bool negative) {
-    // The common case at the program's own setting: the power is exact
+    // The fast path at 64 bits, to nearest (the setting start-up loads): the power is exact
     // (the squaring loop's result too) and one product or quotient rounds.
     // A quotient by at most 10^27 cannot leave the range; a product beyond
     // it is an infinity here, where the general path below makes the
@@ -169,155 +151,204 @@ double real_value(Extended mantissa, std::int64_t scale, bool negative) {
     return narrow_clamped(value);
 }
 
-// Folds the digits from p into `integer` as the read does, stopping at the
-// first non-digit or at `last` (some byte must follow the text). Whether
-// every step was exact is decided once, after the runs
-// (fast_fold_is_exact): the integer may wrap meanwhile, but is then not used.
-void fold_digit_run(const char*& p, const char* last, std::uint64_t& integer) {
-    for (; p < last; ++p) {
-        const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
-        if (digit > 9) break;
-        integer = integer * 10 + digit;
-    }
-}
+// The two sources of a number's characters, for the grammar below: the
+// input stream itself, and its buffered bytes read in place. Each gives the
+// current character (peek) and consumes it (advance); consumes a run of
+// digits and tells its length (skip_digits); and hands a run of digits to a
+// callable, which may refuse one (take_digits).
 
-// The most digits that always fold exactly at the precision in force: the
-// integer before the last of them is at most 10^(digits - 1) - 1, which
-// must not exceed exact_fold_limit() (1677720, 900719925474098 and
-// 1844674407370955160).
-std::size_t exact_fold_digits() {
-    switch (x87::control_word() & x87::kPrecisionMask) {
-        case x87::kPrecision24: return 7;
-        case x87::kPrecision53: return 15;
-        default: return 19;
-    }
-}
+// A run of digits as take_digits leaves it: the character that ended it,
+// left unread, and how many digits it took, counted in 64 bits also where
+// size_t has 32: a run of zeros can be longer than 2^32.
+struct DigitRun {
+    int stop;
+    std::uint64_t length;
+};
 
-// Whether the digits from `first` to `last`, a point among them skipped,
-// fold exactly: the integer is at most exact_fold_limit() before each step.
-// Only texts with more digits than exact_fold_digits() need the test.
-bool fast_fold_is_exact(const char* first, const char* last) {
-    const std::uint64_t limit = exact_fold_limit();
-    std::uint64_t integer = 0;
-    for (const char* p = first; p < last; ++p) {
-        if (*p == '.') continue;
-        if (integer > limit) return false;
-        integer = integer * 10 + static_cast<unsigned>(*p - '0');
-    }
-    return true;
-}
-
-// The common text in one pass over the buffered bytes: an optional sign,
-// digits, optionally a point and digits, optionally an exponent part, all
-// in the buffer together with the byte that ends them, and every mantissa
-// digit folding exactly into the 64-bit integer. It gives what the
-// character-at-a-time read below gives for such a text; for every other
-// text it returns false having consumed nothing, and that read starts.
-bool read_plain_real(InputStream& in, double& x) {
-    const std::string_view bytes = in.buffered();
-    const char* const end = bytes.data() + bytes.size();
-    const char* p = bytes.data();
-    const auto digit_at = [&](const char* at) { return at + 1 < end && is_decimal(static_cast<unsigned char>(*at)); };
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-    std::uint64_t integer = 0;
-    std::int64_t scale = 0;
-    const char* const first_digit = p;
-    fold_digit_run(p, end - 1, integer);
-    auto digits = static_cast<std::size_t>(p - first_digit);
-    if (p + 1 < end && *p == '.') {
-        const char* const first_fraction = ++p;
-        fold_digit_run(p, end - 1, integer);
-        scale = first_fraction - p;
-        digits += static_cast<std::size_t>(p - first_fraction);
-    }
-    if (digits == 0 || p + 1 >= end) return false;
-    if (digits > exact_fold_digits() && !fast_fold_is_exact(first_digit, p)) return false;
-    if (*p == 'e' || *p == 'E') {
-        const char* q = p + 1;
-        bool exponent_negative = false;
-        if (q < end && (*q == '+' || *q == '-')) exponent_negative = *q++ == '-';
-        if (!digit_at(q)) return false;  // a failure, or a text that goes on past the buffer
-        std::int64_t exponent = 0;
-        for (; digit_at(q); ++q) {
-            if (exponent < kExponentDigitLimit) exponent = exponent * 10 + (*q - '0');
+// Hands each decimal digit from the current character on to `take`, and
+// consumes it, until a character that is no digit or a digit that `take`
+// refuses (that one is left unread; kEnd at the end of input). The digits
+// are scanned in the buffer itself, the position written back once per
+// run: a run of digits is the read's main work.
+template <typename Take>
+DigitRun take_digits(InputStream& in, Take take) {
+    std::uint64_t length = 0;
+    for (;;) {
+        const std::string_view bytes = in.buffered();
+        for (std::size_t used = 0; used < bytes.size(); ++used) {
+            const int c = static_cast<unsigned char>(bytes[used]);
+            if (!is_decimal_digit(c) || !take(c - '0')) {
+                in.consume(used);
+                return {c, length + used};
+            }
         }
-        if (q + 1 >= end) return false;
-        scale += exponent_negative ? -exponent : exponent;
-        p = q;
+        in.consume(bytes.size());
+        length += bytes.size();
+        if (const int c = in.peek(); !is_decimal_digit(c)) return {c, length};  // peek refills an empty buffer
     }
-    in.consume(static_cast<std::size_t>(p - bytes.data()));
-    x = real_value(extended_from_uint(integer), scale, negative);
+}
+
+// The buffered bytes, up to the last one and without it: a number is only
+// known to end inside the buffer where a byte follows it there. The last
+// byte reads as kBeyond, which continues no number.
+class BufferedText {
+public:
+    static constexpr int kBeyond = -2;
+
+    explicit BufferedText(std::string_view bytes)
+        : first_(bytes.data()), at_(first_), last_(first_ + (bytes.empty() ? 0 : bytes.size() - 1)) {}
+
+    [[nodiscard]] int peek() const { return at_ < last_ ? static_cast<unsigned char>(*at_) : kBeyond; }
+    void advance() { ++at_; }
+    std::uint64_t skip_digits() {
+        const char* const start = at_;
+        while (is_decimal_digit(peek())) ++at_;
+        return static_cast<std::uint64_t>(at_ - start);
+    }
+    template <typename Take>
+    DigitRun take_digits(Take take) {
+        const char* const start = at_;
+        for (; at_ < last_; ++at_) {
+            const int c = static_cast<unsigned char>(*at_);
+            if (!is_decimal_digit(c) || !take(c - '0')) return {c, static_cast<std::size_t>(at_ - start)};
+        }
+        return {kBeyond, static_cast<std::size_t>(at_ - start)};
+    }
+    // How many bytes were consumed.
+    [[nodiscard]] std::size_t used() const { return static_cast<std::size_t>(at_ - first_); }
+
+private:
+    const char* first_;
+    const char* at_;
+    const char* last_;
+};
+
+template <typename Take>
+DigitRun take_digits(BufferedText& text, Take take) {
+    return text.take_digits(take);
+}
+
+// An optional "+" or "-" at c; true for "-". Leaves c at the next character.
+template <typename Text>
+bool take_sign(Text& text, int& c) {
+    if (c != '+' && c != '-') return false;
+    const bool negative = c == '-';
+    text.advance();
+    c = text.peek();
+    return negative;
+}
+
+// What the real-number grammar found: the character it stopped at, left
+// unread; whether the text is a number; its sign; its scale, the power of
+// ten by which the mantissa's digits, taken as a whole number, are to be
+// multiplied (no input length can make it wrap); and how many digits the
+// mantissa has, leading zeros and dropped digits included.
+struct RealText {
+    int stop;
+    bool accepted = false;
+    bool negative = false;
+    std::int64_t scale = 0;
+    std::uint64_t digits = 0;
+};
+
+// The real-number grammar, for both reads: an optional sign; digits with at
+// most one point among them and at least one digit; optionally "e" or "E",
+// an optional sign and at least one digit. The mantissa's digits go to
+// `mantissa.fold`, in order. Once it refuses one (it is full), the rest are
+// consumed and only counted, each integer digit for one power of ten.
+template <typename Text, typename Mantissa>
+[[gnu::always_inline]] inline RealText scan_real(Text& text, Mantissa& mantissa) {
+    const auto fold = [&](int digit) { return mantissa.fold(digit); };
+    int c = text.peek();
+    const bool negative = take_sign(text, c);
+    std::int64_t scale = 0;
+    DigitRun run = take_digits(text, fold);
+    std::uint64_t digits = run.length;
+    c = run.stop;
+    const bool full = is_decimal_digit(c);
+    if (full) {
+        const std::uint64_t dropped = text.skip_digits();
+        digits += dropped;
+        scale += static_cast<std::int64_t>(dropped);
+        c = text.peek();
+    }
+    if (c == '.') {
+        text.advance();
+        c = text.peek();
+        if (!full) {
+            run = take_digits(text, fold);
+            digits += run.length;
+            scale -= static_cast<std::int64_t>(run.length);
+            c = run.stop;
+        }
+        if (is_decimal_digit(c)) {
+            digits += text.skip_digits();  // dropped fraction digits count for nothing
+            c = text.peek();
+        }
+    }
+    if (digits == 0) return {c};
+    if (c == 'e' || c == 'E') {
+        text.advance();
+        c = text.peek();
+        const bool exponent_negative = take_sign(text, c);
+        if (!is_decimal_digit(c)) return {c};
+        std::int64_t exponent = 0;
+        c = take_digits(text, [&](int digit) {
+                if (exponent < kExponentDigitLimit) exponent = exponent * 10 + digit;
+                return true;
+            }).stop;
+        scale += exponent_negative ? -exponent : exponent;
+    }
+    return {c, true, negative, scale, digits};
+}
+
+// The common text in one pass over the buffered bytes: a number that ends
+// inside the buffer, before its last byte, with a mantissa short enough to
+// fold exactly into the 64-bit integer. It gives what the stream read below
+// gives for such a text; for every other text it returns false having
+// consumed nothing, and that read starts.
+bool read_plain_real(InputStream& in, double& x) {
+    BufferedText text(in.buffered());
+    IntegerFold mantissa;
+    const RealText found = scan_real(text, mantissa);
+    if (!found.accepted || found.stop == BufferedText::kBeyond ||
+        found.digits > at_precision_in_force<exact_fold_digits>())
+        return false;
+    in.consume(text.used());
+    x = real_value(extended_from_uint(mantissa.integer), found.scale, found.negative);
     return true;
+}
+
+// Any text, from the stream: where the one pass does not apply. Kept out of
+// the read's own body, whose common path stays small.
+[[gnu::noinline]] void read_any_real(InputStream& in, double& x) {
+    Accumulator mantissa;
+    const RealText found = scan_real(in, mantissa);
+    if (!found.accepted) {
+        in.fail_at(found.stop);
+        return;
+    }
+    x = real_value(mantissa.value(), found.scale, found.negative);
 }
 
 }  // namespace
 
 InputStream& read_real(InputStream& in, double& x) {
-    if (!in.begin_read()) return in;
-    if (read_plain_real(in, x)) return in;
-    int c = in.peek();
-    const bool negative = consume_sign(in, c);
-    Accumulator mantissa;
-    bool dropping = false;   // the accumulator is full: later digits are dropped
-    std::int64_t scale = 0;  // the power of ten; no input length can make it wrap
-    bool any_digit = is_decimal(c);
-    c = take_digits(in, [&](int digit) { return mantissa.fold(digit); });
-    if (is_decimal(c)) {
-        // The accumulator is full: the rest of the digits only count, each
-        // dropped integer digit for one power of ten.
-        dropping = true;
-        scale += static_cast<std::int64_t>(in.skip_digits());
-        c = in.peek();
-    }
-    if (c == '.') {
-        in.advance();
-        c = in.peek();
-        any_digit = any_digit || is_decimal(c);
-        c = take_digits(in, [&](int digit) {
-            if (dropping || !mantissa.fold(digit)) return false;
-            --scale;
-            return true;
-        });
-        if (is_decimal(c)) {
-            in.skip_digits();  // dropped fraction digits count for nothing
-            c = in.peek();
-        }
-    }
-    if (!any_digit) {
-        in.fail_at(c);
-        return in;
-    }
-    if (c == 'e' || c == 'E') {
-        in.advance();
-        c = in.peek();
-        const bool exponent_negative = consume_sign(in, c);
-        if (!is_decimal(c)) {
-            in.fail_at(c);
-            return in;
-        }
-        std::int64_t exponent = 0;
-        c = take_digits(in, [&](int digit) {
-            if (exponent < kExponentDigitLimit) exponent = exponent * 10 + digit;
-            return true;
-        });
-        scale += exponent_negative ? -exponent : exponent;
-    }
-    x = real_value(mantissa.value(), scale, negative);
+    if (in.begin_read() && !read_plain_real(in, x)) read_any_real(in, x);
     return in;
 }
 
 InputStream& read_whole(InputStream& in, std::int32_t& n) {
     if (!in.begin_read()) return in;
     int c = in.peek();
-    const bool negative = consume_sign(in, c);
+    const bool negative = take_sign(in, c);
     std::uint32_t value = 0;  // wraps modulo 2^32, as a 32-bit integer read does
     if (c != '0') {
-        if (!is_decimal(c)) {
+        if (!is_decimal_digit(c)) {
             in.fail_at(c);
             return in;
         }
-        for (; is_decimal(c); c = in.peek()) {
+        for (; is_decimal_digit(c); c = in.peek()) {
             value = value * 10 + static_cast<std::uint32_t>(c - '0');
             in.advance();
         }

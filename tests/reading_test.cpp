@@ -224,6 +224,50 @@ TEST_F(ReadingTest, AcrossReads) {
     }
 }
 
+// The one pass over the buffer and the character-at-a-time read follow one
+// grammar: on every text of up to five characters from those that take part
+// in it (and a few that end it) they must consume the same, store the same
+// and leave the stream alike. Whole, the text is in the buffer with a byte
+// after it, where the one pass applies; a byte per request, it never does.
+TEST_F(ReadingTest, TheOnePassAndTheCharacterReadAgreeOnEveryShortText) {
+    const std::string alphabet = "019.eE+-x";
+    struct Outcome {
+        std::uint64_t bits;
+        Condition condition;
+        std::string unread;
+        bool operator==(const Outcome&) const = default;
+    };
+    const auto read = [](const std::string& text, std::size_t chunk) {
+        MemorySource source(text, chunk);
+        InputStream in(source, 64);
+        double x = std::bit_cast<double>(kUnchanged);
+        read_real(in, x);
+        return Outcome{bits_of(x), in.condition(), drain(in)};
+    };
+    int texts = 0;
+    int stored = 0;
+    std::string text;
+    const auto sweep = [&](const auto& self, std::size_t length) -> void {
+        if (!text.empty()) {
+            const std::string typed = text + " \n";
+            const Outcome whole = read(typed, 4096);
+            EXPECT_EQ(whole, read(typed, 1)) << "typed: " << text;
+            ++texts;
+            stored += whole.bits != kUnchanged ? 1 : 0;
+        }
+        if (length == 5) return;
+        for (const char c : alphabet) {
+            text.push_back(c);
+            self(self, length + 1);
+            text.pop_back();
+        }
+    };
+    sweep(sweep, 0);
+    EXPECT_EQ(texts, 9 + 81 + 729 + 6561 + 59049);
+    EXPECT_GT(stored, 0);
+    EXPECT_LT(stored, texts);
+}
+
 // While the digits fit the integer, the fast accumulation must give the bits
 // of the 80-bit steps: the same text folded digit by digit in 80-bit
 // arithmetic from the first digit, under each precision, around the point

@@ -74,5 +74,20 @@ TEST_F(ReadingTest, AScaleBeyondThirtyTwoBitsIsHeldAtItsLimit) {
     }
 }
 
+// More than 2^32 zeros after the point: counted in 32 bits, as size_t is on
+// 32-bit Windows, the run would wrap to one digit and read as 0.1. The run
+// takes half a minute, so it runs where the count would wrap, on the target
+// that matters most and at native speed; elsewhere the 2^31 cases above stand.
+#if defined(_WIN32)
+TEST_F(ReadingTest, MoreThanTwoToTheThirtyTwoZerosAfterThePointAreCounted) {
+    LongTextSource source("0.", '0', (std::uint64_t{1} << 32) + 1, "1 ");
+    InputStream in(source, 64 * 1024);
+    double x = 1;
+    read_real(in, x);
+    EXPECT_EQ(bits_of(x), 0u);
+    EXPECT_EQ(drain(in), " ");
+}
+#endif
+
 }  // namespace
 }  // namespace potencia

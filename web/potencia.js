@@ -152,11 +152,24 @@ async function start(module) {
   again.hidden = false;
 }
 
-const module = await WebAssembly.compile(await (await fetch('potencia.wasm')).arrayBuffer());
-again.addEventListener('click', () => {
-  terminal.reset();
+// By its bytes rather than streamed: a server need not know the type of a .wasm file.
+async function load() {
+  const response = await fetch('potencia.wasm');
+  if (!response.ok) throw new Error(`potencia.wasm: ${response.status} ${response.statusText}`);
+  return WebAssembly.compile(await response.arrayBuffer());
+}
+
+try {
+  const module = await load();
+  again.addEventListener('click', () => {
+    terminal.reset();
+    terminal.focus();
+    start(module);
+  });
   terminal.focus();
   start(module);
-});
-terminal.focus();
-start(module);
+} catch (failure) {
+  page.state = 'ended';
+  page.ending = { failure: String(failure) };
+  statusLine.textContent = `O programa não pôde ser carregado: ${failure}`;
+}

@@ -2,7 +2,8 @@
 // it. What is typed is echoed and can be erased with Backspace until Enter,
 // which delivers the line with its line end (CR LF); Ctrl-D delivers what is
 // typed so far, or on an empty line a read of no bytes; Ctrl-Z is typed as
-// the byte 26; Ctrl-C ends the program as an interrupt does. Every write of
+// the byte 26; Ctrl-V takes the next key as its byte, Backspace's 127 too;
+// Ctrl-C ends the program as an interrupt does. Every write of
 // the program is shown at once. Lines typed before the program asks wait
 // for it, as a console keeps them.
 import { INTERRUPTED, run } from './wasi.js';
@@ -38,13 +39,14 @@ const page = {
 window.potencia = page;
 
 let line = []; // the characters typed since the last delivery, with their echo
+let literal = false; // Ctrl-V was typed: the next character is taken as it is
 let delivered = []; // lines delivered and not yet read
 let waiting = null; // the pending read: { capacity, resolve }
 
 function echoOf(character) {
   const code = character.codePointAt(0);
   if (code < 0x20 && character !== '\t') return '^' + String.fromCharCode(code + 0x40);
-  return character;
+  return code === 0x7f ? '^?' : character;
 }
 
 function deliver(bytes) {
@@ -80,10 +82,20 @@ function write(descriptor, bytes) {
 
 let interrupt = null; // ends the current run
 
+// Enter, Backspace (127 or 8), Ctrl-D, Ctrl-C and Ctrl-V.
+const EDITING = new Set(['\r', '\x7f', '\b', '\x04', '\x03', '\x16']);
+
 terminal.onData((data) => {
   if (page.state === 'ended' || page.state === 'loading') return;
   for (const character of data) {
-    if (character === '\r') {
+    if (literal || !EDITING.has(character)) {
+      literal = false;
+      const echo = echoOf(character);
+      line.push({ character, echo });
+      terminal.write(echo);
+    } else if (character === '\x16') {
+      literal = true;
+    } else if (character === '\r') {
       terminal.write('\r\n');
       deliver(encoder.encode(line.map((typed) => typed.character).join('') + '\r\n'));
       line = [];
@@ -97,10 +109,6 @@ terminal.onData((data) => {
       terminal.write('^C');
       interrupt();
       return;
-    } else {
-      const echo = echoOf(character);
-      line.push({ character, echo });
-      terminal.write(echo);
     }
   }
 });
@@ -117,6 +125,7 @@ async function start(module) {
   page.error = [];
   page.ending = null;
   line = [];
+  literal = false;
   delivered = [];
   waiting = null;
   statusLine.textContent = 'O programa está em execução.';

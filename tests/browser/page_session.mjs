@@ -61,8 +61,8 @@ async function serve(directory) {
 
 // The keys that type these bytes: Enter for a line end (CR LF or LF; the
 // page's Enter gives CR LF, which the program's text mode reads as LF),
-// Tab, Escape and Ctrl-key for control characters; a character otherwise.
-// Null where no key types a byte: 127 is what Backspace sends.
+// Tab, Escape and Ctrl-key for control characters, Ctrl-V then Backspace
+// for the byte 127; a character otherwise. Null where no key types a byte.
 function keysOf(bytes) {
   const keys = [];
   const text = new TextDecoder().decode(bytes).replace(/\r\n/g, '\n');
@@ -74,17 +74,19 @@ function keysOf(bytes) {
     else if (character === '\x1f') keys.push({ press: 'Control+7', typed: character });
     else if (code >= 1 && code <= 26) {
       keys.push({ press: `Control+${String.fromCharCode(code + 0x40)}`, typed: character });
-    } else if (code === 0x7f || code < 0x20) return null;
+    } else if (code === 0x7f) keys.push({ press: 'Control+V' }, { press: 'Backspace', typed: character });
+    else if (code < 0x20) return null;
     else keys.push({ type: character, typed: character });
   }
   return keys;
 }
 
-// What a console shows for a typed character: control characters as ^X.
-const echoOf = (character) =>
-  character.codePointAt(0) < 0x20 && character !== '\t'
-    ? '^' + String.fromCharCode(character.codePointAt(0) + 0x40)
-    : character;
+// What a console shows for a typed character: control characters as ^X, 127 as ^?.
+const echoOf = (character) => {
+  const code = character.codePointAt(0);
+  if (code < 0x20 && character !== '\t') return '^' + String.fromCharCode(code + 0x40);
+  return code === 0x7f ? '^?' : character;
+};
 
 // The text of a terminal that was written `text`: a tab moves to the next
 // multiple of 8 and writes nothing, so that the cells it passes count as
@@ -131,15 +133,15 @@ async function converse(page, lines, expectedOutput, { endWith = 'Control+D' } =
     for (const key of keys) {
       if (key.type) await page.keyboard.type(key.type);
       else await page.keyboard.press(key.press);
-      if (key.press === 'Enter' || key.press === 'Control+D') {
-        transcript += key.press === 'Enter' ? '\n' : '';
-        echoed.length = 0;
+      if (key.typed !== undefined) {
+        echoed.push(echoOf(key.typed));
+        transcript += echoed[echoed.length - 1];
       } else if (key.press === 'Backspace') {
         const erased = echoed.pop();
         if (erased) transcript = transcript.slice(0, -erased.length);
-      } else {
-        echoed.push(echoOf(key.typed));
-        transcript += echoed[echoed.length - 1];
+      } else if (key.press === 'Enter' || key.press === 'Control+D') {
+        transcript += key.press === 'Enter' ? '\n' : '';
+        echoed.length = 0;
       }
     }
   }
@@ -253,7 +255,7 @@ try {
   for (const c of cases) {
     const keys = keysOf(c.input);
     if (keys === null) {
-      console.log(`not typed: ${c.name} (a byte no key types: 127 is Backspace's)`);
+      console.log(`not typed: ${c.name} (a byte no key types)`);
       continue;
     }
     await again();
@@ -262,7 +264,7 @@ try {
     typed += 1;
   }
   console.log(`${typed} of ${cases.length} golden dialogues typed`);
-  if (typed < cases.length - 2) fail('golden dialogues', 'too few typed', typed, cases.length);
+  if (typed !== cases.length) fail('golden dialogues', 'not all typed', typed, cases.length);
 
   const bytes = (text) => new TextEncoder().encode(text);
   const enter = { press: 'Enter' };

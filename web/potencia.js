@@ -3,9 +3,9 @@
 // which delivers the line with its line end (CR LF); Ctrl-D delivers what is
 // typed so far, or on an empty line a read of no bytes; Ctrl-Z is typed as
 // the byte 26; Ctrl-V takes the next key as its byte, Backspace's 127 too;
-// Ctrl-C ends the program as an interrupt does. Every write of
-// the program is shown at once. Lines typed before the program asks wait
-// for it, as a console keeps them.
+// Ctrl-C ends the program as an interrupt does. Every write of the program
+// is shown at once. Lines typed before the program asks wait for it, as a
+// console keeps them.
 import { INTERRUPTED, run } from './wasi.js';
 
 const encoder = new TextEncoder();

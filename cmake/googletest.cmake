@@ -10,7 +10,8 @@ set(POTENCIA_HAVE_GOOGLETEST FALSE)
 # lacks: that toolchain builds the shipped exe, the posix one the suite.
 include(CheckCXXSourceCompiles)
 check_cxx_source_compiles("#include <mutex>\nstd::mutex m;\nint main() {}" POTENCIA_HAVE_STD_MUTEX)
-if(NOT POTENCIA_HAVE_STD_MUTEX)
+# WASI has no threads, so no std::mutex, but no death tests either.
+if(NOT POTENCIA_HAVE_STD_MUTEX AND NOT WASI)
   message(NOTICE "-- No std::mutex with this compiler: building the program without the GoogleTest suite "
                  "(under MinGW the preset windows-unit builds it with the posix thread model)")
 elseif(CMAKE_CROSSCOMPILING OR POTENCIA_GOOGLETEST_SOURCE_DIR)
@@ -30,6 +31,13 @@ elseif(CMAKE_CROSSCOMPILING OR POTENCIA_GOOGLETEST_SOURCE_DIR)
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
     set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
     add_subdirectory("${source_dir}/googletest" "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
+    if(WASI)
+      # No exceptions, no threads and no dup2: no thread safety and no capture of the
+      # standard streams, in GoogleTest and in every test that includes it.
+      target_compile_definitions(gtest PUBLIC GTEST_HAS_EXCEPTIONS=0 GTEST_HAS_PTHREAD=0 GTEST_HAS_STREAM_REDIRECTION=0)
+      target_compile_options(gtest PRIVATE -fno-exceptions)
+      target_compile_options(gtest_main PRIVATE -fno-exceptions)
+    endif()
     set(POTENCIA_HAVE_GOOGLETEST TRUE)
   endif()
 else()
@@ -38,7 +46,7 @@ else()
 endif()
 include(GoogleTest)
 
-if(NOT POTENCIA_HAVE_GOOGLETEST AND POTENCIA_HAVE_STD_MUTEX)
+if(NOT POTENCIA_HAVE_GOOGLETEST AND (POTENCIA_HAVE_STD_MUTEX OR WASI))
   if(CMAKE_CROSSCOMPILING)
     set(hint "install Debian's googletest or set POTENCIA_GOOGLETEST_SOURCE_DIR")
   else()

@@ -1,5 +1,6 @@
-# Packages made by CPack: a .deb of the static Linux program, and for
-# Windows a .zip holding the stripped potencia.exe beside README and LICENSE.
+# Packages made by CPack: a .deb of the static Linux program, for Windows a
+# .zip holding the stripped potencia.exe beside README and LICENSE, and for
+# WASI the page's .zip.
 set(CPACK_PACKAGE_NAME potencia)
 set(CPACK_PACKAGE_VENDOR "The potencia developers")
 set(CPACK_PACKAGE_CONTACT "The potencia developers <potencia@example.org>")
@@ -8,7 +9,9 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 
-if(WIN32)
+if(WASI)
+  include(${PROJECT_SOURCE_DIR}/web/packaging.cmake)
+elseif(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME win32)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)

@@ -1,7 +1,7 @@
 // What the program needs of the operating system, and nothing more: the three
 // standard handles, whether each is a character device, the text of a
 // failure's cause, and ending the process. One source file per operating
-// system implements it.
+// system implements it; POSIX and WASI share the names of the causes.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,7 @@
 #include "runtime.h"
 
 #include <exception>
+#include <new>
 
 #include "console.h"
 #include "diagnostics.h"
@@ -40,18 +41,33 @@ void abort() {
     runtime::_exit(3);
 }
 
+namespace {
+
+int run(int (*program)(), void (*set_up_streams)()) {
+    platform::prepare_process();
+    set_up_streams();
+    return program();
+}
+
+}  // namespace
+
 void start(int (*program)(), void (*set_up_streams)()) {
     runtime::_fpreset();
     // The outermost handler: whatever escapes, even from a noexcept path, ends abnormally.
     std::set_terminate([] { runtime::abort(); });
+    // Running out of memory ends abnormally at once: where no exception can
+    // be thrown (WebAssembly), allocation would otherwise give a null pointer.
+    std::set_new_handler([] { runtime::abort(); });
+#if defined(__cpp_exceptions)
     int status = 0;
     try {
-        platform::prepare_process();
-        set_up_streams();
-        status = program();
+        status = run(program, set_up_streams);
     } catch (...) {
         runtime::abort();
     }
+#else
+    const int status = run(program, set_up_streams);
+#endif
     runtime::exit(status);
 }
 

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
-#if !defined(_WIN32)
+// Standard error is captured here with a temporary file and dup2, which
+// Windows spells otherwise and WASI does not have.
+#if !defined(_WIN32) && !defined(__wasi__)
+#define POTENCIA_CAPTURES_STANDARD_ERROR 1
 #include <unistd.h>
 #endif
 
@@ -40,7 +43,7 @@ Outcome converse(const std::string& typed) {
 using testing::kBase;
 using testing::kExponent;
 
-#if !defined(_WIN32)
+#if defined(POTENCIA_CAPTURES_STANDARD_ERROR)
 // What `action` writes to file descriptor 2.
 template <typename Action>
 std::string standard_error_of(Action action) {
@@ -64,7 +67,7 @@ TEST(DialogueTest, TheDialogueTable) {
     ASSERT_GT(cases.size(), 40u);
     for (const testing::GoldenCase& c : cases) {
         Outcome outcome;
-#if !defined(_WIN32)
+#if defined(POTENCIA_CAPTURES_STANDARD_ERROR)
         const std::string error = standard_error_of([&] { outcome = converse(c.typed); });
         EXPECT_EQ(error, c.error) << c.name;
 #else
@@ -75,7 +78,7 @@ TEST(DialogueTest, TheDialogueTable) {
     }
 }
 
-#if !defined(_WIN32)
+#if defined(POTENCIA_CAPTURES_STANDARD_ERROR)
 // A read that fails after some input: the base is read, the exponent's read
 // fails, and the message names the cause rather than an end of input.
 TEST(DialogueTest, AReadErrorAfterPartialInputNamesItsCause) {

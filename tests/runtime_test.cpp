@@ -32,6 +32,9 @@ TEST(RuntimeTest, ControlTakesOnlyTheMaskedBits) {
     EXPECT_EQ(runtime::_control87(0, 0), 0x1332u);
 }
 
+// Death tests need a child process, which WASI cannot start; there the
+// abnormal end is checked on the built program instead.
+#if GTEST_HAS_DEATH_TEST
 int never_runs() { return 0; }
 void fails_to_allocate() { throw std::bad_alloc(); }
 
@@ -46,6 +49,7 @@ TEST(RuntimeDeathTest, AnExceptionAtStartUpEndsAbnormally) {
 TEST(RuntimeDeathTest, AbortWritesItsMessageAndEndsWithStatusThree) {
     EXPECT_EXIT(runtime::abort(), ::testing::ExitedWithCode(3), kAbnormalEnd);
 }
+#endif
 
 }  // namespace
 }  // namespace potencia

@@ -3,6 +3,10 @@
 # gzip -n: no name or time in the header, so the bytes depend on the text
 # alone. What this script writes is writable by its owner alone, whatever
 # the umask.
+if(NOT CPACK_GENERATOR STREQUAL "DEB")
+  return()
+endif()
+
 function(compress_into text gz)
   execute_process(COMMAND gzip -9nc "${text}" OUTPUT_FILE "${gz}" COMMAND_ERROR_IS_FATAL ANY)
   file(CHMOD "${gz}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)

@@ -1,6 +1,8 @@
 # Packages made by CPack: a .deb of the static Linux program, for Windows a
 # .zip holding the stripped potencia.exe beside a user's read-me and the
 # licence, and a source .tar.xz.
+# Every value reaches CPack as it is written here, regular expressions too.
+set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_NAME potencia)
 set(CPACK_PACKAGE_VENDOR "The potencia developers")
 set(CPACK_PACKAGE_CONTACT "The potencia developers <potencia@example.org>")
@@ -20,7 +22,7 @@ set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package_time.cmake)
 set(CPACK_SOURCE_GENERATOR TXZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION})
 string(REGEX REPLACE "([][+.*?()^$|\\\\])" "\\\\\\1" POTENCIA_BINARY_DIR_PATTERN "${PROJECT_BINARY_DIR}")
-set(CPACK_SOURCE_IGNORE_FILES "^${POTENCIA_BINARY_DIR_PATTERN}/" "/build/" "/\\\\.git" "/CMakeUserPresets\\\\.json$")
+set(CPACK_SOURCE_IGNORE_FILES "^${POTENCIA_BINARY_DIR_PATTERN}/" "/build/" "/\\.git" "/CMakeUserPresets\\.json$")
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)

@@ -1,6 +1,9 @@
 # Run by CPack after it made the zip, which lists the files in the order the
 # file system gives them: the same zip again, from the same staged files
 # with their times, in sorted order.
+if(NOT CPACK_GENERATOR STREQUAL "ZIP")
+  return()
+endif()
 get_filename_component(top "${CPACK_TEMPORARY_INSTALL_DIRECTORY}" DIRECTORY)
 file(GLOB_RECURSE entries RELATIVE "${top}" "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*")
 list(SORT entries)

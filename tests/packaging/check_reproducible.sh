@@ -25,7 +25,7 @@ for preset in "$@"; do
       cmake --build --preset "$preset" >/dev/null
       cpack --preset "$preset" -B "$work/$preset-$build.out" >/dev/null
     )
-    package=$(ls "$work/$preset-$build.out"/potencia*.deb "$work/$preset-$build.out"/potencia*.zip 2>/dev/null)
+    package=$(find "$work/$preset-$build.out" -maxdepth 1 -name 'potencia*.deb' -o -maxdepth 1 -name 'potencia*.zip')
     cp "$package" "$work/$preset-$build.package"
   done
   if cmp "$work/$preset-1.package" "$work/$preset-2.package"; then

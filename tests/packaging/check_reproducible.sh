@@ -1,9 +1,11 @@
 #!/bin/sh
 # Makes each package twice from the last commit, in two checkouts at other
-# paths, one after the other, under another umask, time zone and locale,
-# with SOURCE_DATE_EPOCH unset as a packager may leave it, and fails unless
-# the two packages are the same bytes.   check_reproducible.sh PRESET...
-# (deb, windows: the package presets of CMakePresets.json)
+# paths, one after the other, under another time zone and locale, with
+# SOURCE_DATE_EPOCH unset as a packager may leave it, and fails unless the
+# two packages are the same bytes.   check_reproducible.sh PRESET...
+# (deb, windows: the package presets of CMakePresets.json). The umask is
+# 022 in both, as dpkg-buildpackage sets it: CPack gives the .deb's members
+# the modes it finds.
 set -eu
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
@@ -12,14 +14,14 @@ unset SOURCE_DATE_EPOCH
 for preset in "$@"; do
   for build in 1 2; do
     if [ "$build" = 1 ]; then
-      source=$work/$preset-1/potencia umask=022 zone=UTC locale=C
+      source=$work/$preset-1/potencia zone=UTC locale=C
     else
-      source=$work/$preset-2/a/longer/path/potencia umask=002 zone=Pacific/Kiritimati locale=C.UTF-8
+      source=$work/$preset-2/a/longer/path/potencia zone=Pacific/Kiritimati locale=C.UTF-8
     fi
     git clone -q --shared "$repo" "$source"
     (
       cd "$source"
-      umask "$umask"
+      umask 022
       export TZ="$zone" LC_ALL="$locale"
       cmake --preset "$preset" -DBUILD_TESTING=OFF >/dev/null
       cmake --build --preset "$preset" >/dev/null

@@ -21,8 +21,11 @@ set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package_time.cmake)
 # The sources alone: no build tree, no version control.
 set(CPACK_SOURCE_GENERATOR TXZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION})
-string(REGEX REPLACE "([][+.*?()^$|\\\\])" "\\\\\\1" POTENCIA_BINARY_DIR_PATTERN "${PROJECT_BINARY_DIR}")
-set(CPACK_SOURCE_IGNORE_FILES "^${POTENCIA_BINARY_DIR_PATTERN}/" "/build/" "/\\.git" "/CMakeUserPresets\\.json$")
+foreach(directory SOURCE BINARY)
+  string(REGEX REPLACE "([][+.*?()^$|\\\\])" "\\\\\\1" POTENCIA_${directory}_PATTERN "${PROJECT_${directory}_DIR}")
+endforeach()
+set(CPACK_SOURCE_IGNORE_FILES "^${POTENCIA_BINARY_PATTERN}/" "^${POTENCIA_SOURCE_PATTERN}/build/" "^${POTENCIA_SOURCE_PATTERN}/\\.git"
+    "^${POTENCIA_SOURCE_PATTERN}/CMakeUserPresets\\.json$")
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)

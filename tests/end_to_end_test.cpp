@@ -320,9 +320,11 @@ TEST_F(EndToEndTest, AnOutputThatRefusesWritesEndsWithStatusOne) {
 // The write that crosses the limit is cut short (to a single byte with a
 // limit of 1) and the next one fails: what fits is kept, the cause is named.
 TEST_F(EndToEndTest, AFileSizeLimitIsARefusedWrite) {
+    // A wrapper such as valgrind writes files of its own under the limit (one
+    // holds the program's path, longer than 50 bytes in a deep checkout):
+    // the limit would test the wrapper, not the program.
+    if (wrapper_command() != nullptr) GTEST_SKIP() << "the limit would apply to " << wrapper_command();
     for (const std::size_t limit : {std::size_t{50}, std::size_t{1}}) {
-        // A wrapper such as valgrind writes files of its own, which one byte cannot hold.
-        if (limit == 1 && wrapper_command() != nullptr) continue;
         char path[] = "/tmp/potencia-e2e-XXXXXX";
         const int file = mkstemp(path);
         ASSERT_GE(file, 0);

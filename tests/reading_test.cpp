@@ -340,14 +340,17 @@ TEST_F(ReadingTest, TheIntegerFoldGivesTheBitsOfThe80BitSteps) {
 TEST_F(ReadingTest, MantissaBeyondTheExtendedRange) {
     // Digits past the 80-bit range are dropped, integer digits still counting
     // for the magnitude: the value saturates at H instead of failing.
+    // Appended to the prefix rather than concatenated after a literal, a form
+    // that GCC 12 at -O3 reports as overlapping (-Wrestrict, a false report).
+    auto run_after = [](std::string prefix, char digit) { return prefix.append(6000, digit); };
     const struct {
         std::string typed;
         std::uint64_t bits;
     } cases[] = {
         {std::string(6000, '7'), 0x7FEFFFFFFFFFFFFFu},
-        {"-" + std::string(6000, '7'), 0xFFEFFFFFFFFFFFFFu},
-        {"0." + std::string(6000, '0'), bits_of(0)},
-        {"1." + std::string(6000, '3'), bits_of(1.3333333333333333)},
+        {run_after("-", '7'), 0xFFEFFFFFFFFFFFFFu},
+        {run_after("0.", '0'), bits_of(0)},
+        {run_after("1.", '3'), bits_of(1.3333333333333333)},
         {std::string(5000, '9') + "." + std::string(5000, '9') + "e-100000", bits_of(0)},
     };
     for (const auto& c : cases) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "byte_scan.h"
 #include "memory_streams.h"
 #include "reading.h"
 
@@ -168,6 +169,82 @@ TEST(ConsoleTest, ADigitRunStopsAtTheFirstOtherByte) {
     InputStream in(source, 80);
     EXPECT_EQ(in.skip_digits(), 82u);
     EXPECT_EQ(rest_of(in), " ");
+    // A refill shorter than the one before, every length of it: the buffer
+    // holds old digits past its end, which a block must not reach (31 bytes
+    // left is one short of a block).
+    for (std::size_t left = 1; left < 64; ++left) {
+        MemorySource pieces({std::string(64, '7'), std::string(left, '3'), " x"});
+        InputStream stream(pieces, 64);
+        EXPECT_EQ(stream.skip_digits(), 64 + left) << left << " left";
+        EXPECT_EQ(rest_of(stream), " x") << left << " left";
+    }
+}
+
+// Each 32-byte scan the input stream can use, held to one table: every byte
+// at every place of a block that is otherwise all of the class. The
+// portable scan runs here on every host, not only where it is the one in
+// use (hosts without SSE2, the cross builds).
+TEST(ConsoleTest, EachBlockScanTakesExactlyItsClass) {
+    struct Scan {
+        const char* name;
+        bool (*all_white_space)(const char*);
+        bool (*all_digits)(const char*);
+    };
+    const std::vector<Scan> scans = {
+        {"portable", byte_scan::portable::all_white_space, byte_scan::portable::all_digits},
+#if defined(POTENCIA_BYTE_SCAN_SSE2)
+        {"sse2", byte_scan::sse2::all_white_space, byte_scan::sse2::all_digits},
+#endif
+        {"in use", byte_scan::all_white_space, byte_scan::all_digits},
+    };
+    std::string blanks, digits;
+    while (blanks.size() < 32) blanks += " \t\n\v\f\r";
+    while (digits.size() < 32) digits += "0123456789";
+    blanks.resize(32);
+    digits.resize(32);
+    int checked = 0;
+    for (const Scan& scan : scans) {
+        ASSERT_TRUE(scan.all_white_space(blanks.data())) << scan.name;
+        ASSERT_TRUE(scan.all_digits(digits.data())) << scan.name;
+        for (int c = 0; c < 256; ++c) {
+            for (std::size_t place = 0; place < 32; ++place) {
+                std::string white = blanks, digit = digits;
+                white[place] = static_cast<char>(c);
+                digit[place] = static_cast<char>(c);
+                ASSERT_EQ(scan.all_white_space(white.data()), is_white_space(c))
+                    << scan.name << ": " << c << " at " << place;
+                ASSERT_EQ(scan.all_digits(digit.data()), c >= '0' && c <= '9')
+                    << scan.name << ": " << c << " at " << place;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, static_cast<int>(scans.size()) * 256 * 32);
+}
+
+// A byte 26 ends the input for good, whichever request brings it: alone in
+// its own, after a pause (a terminal's Ctrl-Z line), it still ends every
+// later read too, and the source is never asked again.
+TEST(ConsoleTest, AByte26EndsTheInputForGoodInWhicheverRequestItComes) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"2", "\x1A", "3 "},
+        {"2\x1A", "3 "},
+        {"2",
+         "\x1A"
+         "3 "},
+        {"2", "\r\x1A", "3 "},
+    };
+    for (const auto& replies : cases) {
+        MemorySource source(replies);
+        InputStream in(source, 64);
+        std::int32_t n = 0;
+        in >> n;
+        EXPECT_EQ(n, 2) << replies[1];
+        const int requests = source.requests();
+        EXPECT_FALSE(in.begin_read()) << replies[1];
+        EXPECT_EQ(in.condition(), InputStream::Condition::failed_at_end) << replies[1];
+        EXPECT_EQ(source.requests(), requests) << replies[1];
+    }
 }
 
 // What a read skips before its number: the bytes 9 to 13 and 32, and no

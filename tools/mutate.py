@@ -3,8 +3,13 @@
 
 Each mutant changes one token of one line: a comparison (< <= > >= == !=)
 into its neighbour or its negation, && into || and back, a shift into the
-other shift, an integer constant by one up or down, or deletes a statement.
-A mutant that does not compile is dropped. For the others the suite runs in
+other shift, + into - and back (+= and -= too), ++ into -- and back, true
+into false and back, an integer constant by one up or down, a hexadecimal
+constant's lowest set bit (and, for a constant of one repeated byte, every
+byte by one up or down, the lanes of a word-at-a-time mask), the condition
+of an if or while into its negation, or deletes a statement; or it swaps the
+labels of two adjacent cases of a switch (their bodies trade places), the
+one change that spans two lines. A mutant that does not compile is dropped. For the others the suite runs in
 stages, cheapest first, and stops at the first failing stage; a mutant that
 passes every stage survives and is listed with its change, for a person to
 judge: equivalent (no input can tell), or a case the suite misses.
@@ -67,6 +72,14 @@ SWAPS = [
     (r">>", ["<<"]),
     (r"(?<![<>=!-])<(?![<=])", ["<=", ">"]),
     (r"(?<![<>=-])>(?![>=])", [">=", "<"]),
+    (r"\+\+", ["--"]),
+    (r"--", ["++"]),
+    # A lone + or - (binary, unary or compound), not an exponent's sign
+    # (1e-5, 0x1p-3) nor part of ->.
+    (r"(?<![+\-])(?<!\d[eEpP])\+(?![+])", ["-"]),
+    (r"(?<![+\-])(?<!\d[eEpP])-(?![\->])", ["+"]),
+    (r"\btrue\b", ["false"]),
+    (r"\bfalse\b", ["true"]),
 ]
 INTEGER = re.compile(r"(?<![\w.])(0[xX][0-9A-Fa-f']+|\d[\d']*)([uUlL]*)(?![\w.])")
 
@@ -88,8 +101,66 @@ def deletable(code):
     return bool(re.search(r"[^=!<>]=[^=]|\+\+|--|^[\w:.>-]+(\[.*\])?\(.*\);$", stripped))
 
 
+def hex_changes(value, width):
+    """The hexadecimal operator's values: the lowest set bit cleared, and for
+    a constant of one byte repeated over the whole word, every byte one up
+    and one down."""
+    changes = []
+    if value & (value - 1):  # more than one bit: else the same as one down
+        changes.append(value & (value - 1))
+    size = (width + 1) // 2
+    if size > 1:
+        lane = value & 0xFF
+        repeated = sum(lane << (8 * i) for i in range(size))
+        if value == repeated:
+            for moved in (lane + 1, lane - 1):
+                if 0 <= moved <= 0xFF:
+                    changes.append(sum(moved << (8 * i) for i in range(size)))
+    return changes
+
+
+def condition_span(code, opening):
+    """The start and end of the condition inside the parenthesis at
+    `opening`, past an init-statement; None when it does not close on the
+    line."""
+    depth = 0
+    start = opening + 1
+    for at in range(opening, len(code)):
+        if code[at] == "(":
+            depth += 1
+        elif code[at] == ")":
+            depth -= 1
+            if depth == 0:
+                return start, at
+        elif code[at] == ";" and depth == 1:
+            start = at + 1
+    return None
+
+
+CONDITION = re.compile(r"\b(if|while)\s*\(")
+CASE_LABEL = re.compile(r"^(\s*)((?:case\s+[^:]+?|default)\s*:)(?!:)")
+
+
+def swapped_cases(lines):
+    """Two adjacent case labels of a switch, exchanged: each body now runs
+    for the other's value. Only labels are moved, so lines with string
+    literals qualify (their texts are not changed)."""
+    for number in range(1, len(lines)):
+        first, second = lines[number - 1], lines[number]
+        a, b = CASE_LABEL.match(first), CASE_LABEL.match(second)
+        if not a or not b or a.group(2) == b.group(2) or not code_part(first) or not code_part(second):
+            continue
+        swapped_first = a.group(1) + b.group(2) + first[a.end():]
+        swapped_second = b.group(1) + a.group(2) + second[b.end():]
+        yield number, f"swap cases {a.group(2)} {b.group(2)}", swapped_first + "\n" + swapped_second
+
+
 def mutants_of(text):
-    for number, line in enumerate(text.split("\n"), 1):
+    """(line number, change, replacement) for every mutant of `text`; the
+    replacement stands for as many lines as it has."""
+    lines = text.split("\n")
+    yield from swapped_cases(lines)
+    for number, line in enumerate(lines, 1):
         code = code_part(line)
         if not code or '"' in code:  # string literals would only change texts
             continue
@@ -107,12 +178,27 @@ def mutants_of(text):
             digits = literal.replace("'", "")
             hexadecimal = digits.lower().startswith("0x")
             value = int(digits, 16) if hexadecimal else int(digits, 10)
-            for changed in (value + 1, value - 1):
+            changes = [value + 1, value - 1]
+            if hexadecimal:
+                changes += [c for c in hex_changes(value, len(digits) - 2) if c not in changes]
+            for changed in changes:
                 if changed < 0:
                     continue
                 new = f"0x{changed:X}" if hexadecimal else str(changed)
                 mutated = line[:match.start()] + new + suffix + line[match.end():]
                 yield number, f"{literal} -> {new} @{match.start()}", mutated
+        for match in CONDITION.finditer(code):
+            if re.match(r"\s*constexpr", code[match.end():]):
+                continue
+            span = condition_span(code, match.end() - 1)
+            if span is None:
+                continue
+            start, end = span
+            condition = code[start:end].strip()
+            if not condition:
+                continue
+            mutated = line[:start] + (" " if code[start] == " " else "") + f"!({condition})" + line[end:]
+            yield number, f"{match.group(1)} negated @{match.start()}", mutated
         if deletable(code):
             yield number, "delete statement", ""
 
@@ -157,7 +243,8 @@ class Worker:
     def run(self, relative, text, number, mutated):
         path = os.path.join(self.tree, relative)
         lines = text.split("\n")
-        lines[number - 1] = mutated
+        replacement = mutated.split("\n")
+        lines[number - 1:number - 1 + len(replacement)] = replacement
         with open(path, "w") as out:
             out.write("\n".join(lines))
         try:
@@ -254,11 +341,14 @@ def main():
             relative, text, number, change, mutated = job
             kind = outcome.split(" (")[0] if outcome.startswith("killed") else outcome
             counts[kind] = counts.get(kind, 0) + 1
-            original = text.split("\n")[number - 1].strip()
-            out.write(f"{relative}\t{number}\t{change}\t{outcome}\t{original}\t{mutated.strip()}\n")
+            # A mutant of two lines is shown on one, its lines joined by " | ".
+            replaced = text.split("\n")[number - 1:number - 1 + len(mutated.split("\n"))]
+            original = " | ".join(part.strip() for part in replaced)
+            changed = " | ".join(part.strip() for part in mutated.split("\n"))
+            out.write(f"{relative}\t{number}\t{change}\t{outcome}\t{original}\t{changed}\n")
             out.flush()
             if outcome == "SURVIVED":
-                survivors.append(f"{relative}:{number}: {change}\n    {original}\n    {mutated.strip()}\n")
+                survivors.append(f"{relative}:{number}: {change}\n    {original}\n    {changed}\n")
             if done % 50 == 0:
                 print(f"{done}/{len(jobs)} {counts}", flush=True)
     with open(os.path.join(args.work, "survivors.txt"), "w") as out:

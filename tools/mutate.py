@@ -206,10 +206,10 @@ def mutants_of(text):
 class Worker:
     def __init__(self, index, work):
         self.tree = os.path.join(work, f"tree{index}")
-        if not os.path.isdir(self.tree):
-            shutil.copytree(ROOT, self.tree, ignore=shutil.ignore_patterns("build", ".git", "mutation"))
-        else:  # a pass that was stopped may have left a mutant in place
-            shutil.copytree(os.path.join(ROOT, "src"), os.path.join(self.tree, "src"), dirs_exist_ok=True)
+        # A tree from an earlier pass is brought up to date: the tests may
+        # have changed since, and a pass that was stopped may have left a
+        # mutant in place.
+        shutil.copytree(ROOT, self.tree, ignore=shutil.ignore_patterns("build", ".git", "mutation"), dirs_exist_ok=True)
         self.build = os.path.join(self.tree, "build", "mutation")
         subprocess.run(["cmake", "-S", self.tree, "-B", self.build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
                         "-DCMAKE_CXX_FLAGS_RELEASE=-O1", "-DPOTENCIA_WARNINGS_AS_ERRORS=OFF"], check=True,
@@ -284,6 +284,8 @@ def main():
     parser.add_argument("--list", action="store_true", help="list the mutants, run nothing")
     parser.add_argument("--resume", action="store_true", help="keep DIR/results.tsv and run only the mutants it lacks")
     args = parser.parse_args()
+    # The stages run inside the build trees: a relative DIR would name another place there.
+    args.work = os.path.abspath(args.work)
 
     sources = sorted(f"src/{name}" for name in os.listdir(os.path.join(ROOT, "src")) if name.endswith((".cpp", ".h")))
     sources = [s for s in sources if "platform_windows" not in s]

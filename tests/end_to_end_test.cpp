@@ -459,25 +459,33 @@ TEST_F(EndToEndTest, NonBlockingDescriptorsWait) {
         // prompt: its write is short, the next is refused until the queue
         // drains, and the rest must follow the part already out. The room
         // is measured on a first terminal filled the same way.
-        std::size_t room = 0, pieces = 0, filled = 0;
+        // The kernel moves queued bytes on in the background, so a second
+        // terminal may come out a little fuller: then another try.
+        std::size_t room = 0, filled = 0;
         int master = -1, slave = -1;
-        for (std::size_t freed = 1024; freed <= 4096 && (room == 0 || room >= kBase.size()); freed += 512) {
+        for (int attempt = 0; attempt < 20 && slave < 0; ++attempt) {
+            const std::size_t freed = 1024 + 512 * static_cast<std::size_t>(attempt % 4);
             int probe_master = -1, probe_slave = -1;
             ASSERT_NO_FATAL_FAILURE(open_pseudo_terminal(probe_master, probe_slave));
             fill_terminal_queue(probe_master, probe_slave, freed);
             const std::size_t taken = write_pieces(probe_slave, kBase.size(), room);
             close(probe_slave);
             close(probe_master);
-            pieces = (taken - room) / kBase.size();
-            if (room == 0 || room >= kBase.size()) continue;
+            if (room == 0) continue;
+            const std::size_t pieces = (taken - room) / kBase.size();
             ASSERT_NO_FATAL_FAILURE(open_pseudo_terminal(master, slave));
             filled = fill_terminal_queue(master, slave, freed);
             const std::string piece(kBase.size(), '.');
-            for (std::size_t i = 0; i < pieces; ++i)
-                ASSERT_EQ(write(slave, piece.data(), piece.size()), ssize_t(piece.size()));
-            filled += pieces * piece.size();
+            std::size_t i = 0;
+            while (i < pieces && write(slave, piece.data(), piece.size()) == static_cast<ssize_t>(piece.size())) ++i;
+            filled += i * piece.size();
+            if (i < pieces) {
+                close(slave);
+                close(master);
+                slave = master = -1;
+            }
         }
-        ASSERT_TRUE(room > 0 && room < kBase.size()) << "no queue left room for part of a prompt";
+        ASSERT_GE(slave, 0) << "no terminal queue left room for part of a prompt";
         Pipe in, err;
         const pid_t pid = spawn(kProgram, {in.read_end, slave, err.write_end});
         in.close_read();

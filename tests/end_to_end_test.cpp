@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/eventfd.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -332,6 +334,21 @@ TEST_F(EndToEndTest, AnOutputThatRefusesWritesEndsWithStatusOne) {
     if (full >= 0) {
         EXPECT_EQ(run_with_output(full), Outcome(output_refused("SEM ESPACO NO DISPOSITIVO (ENOSPC)"), 1));
         close(full);
+    }
+    {
+        // A memory file sealed against writes.
+        const int sealed = memfd_create("potencia-sealed", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+        ASSERT_GE(sealed, 0);
+        ASSERT_EQ(fcntl(sealed, F_ADD_SEALS, F_SEAL_WRITE), 0);
+        EXPECT_EQ(run_with_output(sealed), Outcome(output_refused("OPERACAO NAO PERMITIDA (EPERM)"), 1));
+        close(sealed);
+    }
+    {
+        // An event counter takes writes of exactly eight bytes.
+        const int counter = eventfd(0, EFD_CLOEXEC);
+        ASSERT_GE(counter, 0);
+        EXPECT_EQ(run_with_output(counter), Outcome(output_refused("OPERACAO INVALIDA NESTE DESCRITOR (EINVAL)"), 1));
+        close(counter);
     }
 }
 

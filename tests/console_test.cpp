@@ -55,6 +55,60 @@ TEST(ConsoleTest, AFullBufferIsPassedOnAndNothingIsLost) {
     EXPECT_EQ(sink.text, "0123456789");
 }
 
+// Writes that fill the buffer part way and then straddle its end: each
+// pass to the sink is at most the buffer, and every byte arrives in order.
+TEST(ConsoleTest, WritesThatStraddleTheBufferEndArriveWhole) {
+    const std::string text = "0123456789abcdefghij";
+    for (std::size_t first = 1; first < 8; ++first) {
+        for (std::size_t second = 1; second < 12; ++second) {
+            MemorySink sink;
+            OutputStream out(sink, 4);
+            out.write(text.data(), first);
+            out.write(text.data() + first, second);
+            out.write(text.data() + first + second, 1);
+            out.flush();
+            EXPECT_EQ(sink.text, text.substr(0, first + second + 1)) << first << " then " << second;
+            EXPECT_LE(sink.largest_write, 4u) << first << " then " << second;
+        }
+    }
+}
+
+// A refusal in the middle of a long write: the write returns at once,
+// without passing anything more on (a stream that kept going would loop on
+// its full buffer).
+TEST(ConsoleTest, ARefusalInTheMiddleOfALongWriteEndsIt) {
+    MemorySink sink;
+    sink.accept_limit = 5;
+    OutputStream out(sink, 4);
+    out << "0123456789abcdefghij";
+    EXPECT_TRUE(out.failed());
+    EXPECT_EQ(out.error(), 28);
+    out.flush();
+    EXPECT_EQ(sink.text, "01234");
+    EXPECT_EQ(sink.writes, 2);
+}
+
+// A stream that failed, at a character or at the end of input: later reads
+// fail at once, store nothing, consume nothing and ask the source nothing.
+TEST(ConsoleTest, AReadOnAFailedStreamFailsAtOnce) {
+    for (const std::string& typed : {std::string("x 5 7\n"), std::string("")}) {
+        MemorySource source({typed, "5 7\n"});
+        InputStream in(source, 64);
+        double x = 0;
+        in >> x;
+        ASSERT_FALSE(in.good()) << typed;
+        const InputStream::Condition condition = in.condition();
+        const int requests = source.requests();
+        std::int32_t n = 3;
+        in >> x >> n;
+        EXPECT_EQ(x, 0) << typed;
+        EXPECT_EQ(n, 3) << typed;
+        EXPECT_EQ(in.condition(), condition) << typed;
+        EXPECT_FALSE(in.begin_read()) << typed;
+        EXPECT_EQ(source.requests(), requests) << typed;
+    }
+}
+
 TEST(ConsoleTest, ARefusedWriteFailsTheStreamAndDropsTheRest) {
     MemorySink sink;
     sink.accept_limit = 3;

@@ -65,6 +65,9 @@ const RealCase kRealCases[] = {
     // 10^212 is built from rounded squares.
     {"58e212\n", 0x6C513A884D94F2C6u, "\n", Condition::good},
     {"1.7976931348623157e308\n", 0x7FEFFFFFFFFFFFFFu, "\n", Condition::good},
+    // Just above the largest binary64, in its binade: still the largest, not +INF.
+    {"1.7976931348623159e308\n", 0x7FEFFFFFFFFFFFFFu, "\n", Condition::good},
+    {"-1.7976931348623159e308\n", 0xFFEFFFFFFFFFFFFFu, "\n", Condition::good},
     {"4.9406564584124654e-324\n", 1u, "\n", Condition::good},
     // A zero mantissa stays zero at any scale.
     {"0e5000\n", bits_of(0), "\n", Condition::good},

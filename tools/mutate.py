@@ -17,7 +17,8 @@ judge: equivalent (no input can tell), or a case the suite misses.
     tools/mutate.py [--jobs N] [--work DIR] [--only FILE[:LINE]]... [--list]
 
 Results go to DIR/results.tsv (file, line, change, outcome) and the
-survivors to DIR/survivors.txt. A full pass of src/ takes about half an hour
+survivors to DIR/survivors.txt; DIR/kills.log keeps the end of what each
+killing stage wrote, to tell a real kill from a stage that broke. A full pass of src/ takes about half an hour
 on 15 cores with 14 workers. It needs python3, cmake, ninja, g++ and GoogleTest.
 """
 
@@ -240,6 +241,8 @@ class Worker:
             except OSError:
                 pass
 
+    last_kill = ""
+
     def run(self, relative, text, number, mutated):
         path = os.path.join(self.tree, relative)
         lines = text.split("\n")
@@ -254,8 +257,9 @@ class Worker:
                 command = [part.format(src=self.tree) for part in command]
                 # Its own process group, so that a mutant that loops is
                 # stopped with every child the stage started.
-                stage_process = subprocess.Popen(command, cwd=self.build, stdout=subprocess.DEVNULL,
-                                                 stderr=subprocess.DEVNULL, start_new_session=True)
+                log = open(os.path.join(self.build, "stage.log"), "w+b")
+                stage_process = subprocess.Popen(command, cwd=self.build, stdout=log, stderr=subprocess.STDOUT,
+                                                 start_new_session=True)
                 try:
                     returncode = stage_process.wait(timeout=STAGE_TIMEOUT)
                 except subprocess.TimeoutExpired:
@@ -269,7 +273,12 @@ class Worker:
                         pass
                     self.kill_strays()
                 if returncode != 0:
+                    # What the stage said, to tell a real kill from a stage that broke.
+                    log.seek(0)
+                    self.last_kill = log.read()[-3000:].decode(errors="replace")
+                    log.close()
                     return f"killed by stage {stage}"
+                log.close()
             return "SURVIVED"
         finally:
             with open(path, "w") as out:
@@ -325,7 +334,12 @@ def main():
                 lock.wait()
             worker = free.pop()
         try:
-            return job, worker.run(relative, text, number, mutated)
+            outcome = worker.run(relative, text, number, mutated)
+            if outcome.startswith("killed") and not outcome.endswith("(timeout)"):
+                with lock:
+                    kills.write(f"== {relative}:{number}: {change}: {outcome}\n{worker.last_kill}\n")
+                    kills.flush()
+            return job, outcome
         finally:
             with lock:
                 free.append(worker)
@@ -333,6 +347,7 @@ def main():
 
     counts = {}
     survivors = []
+    kills = open(os.path.join(args.work, "kills.log"), "a" if args.resume else "w")
     for row in done_before:
         kind = row[3].split(" (")[0]
         counts[kind] = counts.get(kind, 0) + 1

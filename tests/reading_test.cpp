@@ -296,6 +296,38 @@ TEST_F(ReadingTest, TheIntegerFoldGivesTheBitsOfThe80BitSteps) {
     }
 }
 
+// The edges of the range under other roundings, where the shortcuts must
+// give what the 80-bit steps give: a magnitude beyond binary64 is the
+// largest binary64 in every direction (its constant must be exact, not one
+// that rounds to it at nearest), and the smallest scale still computed
+// rounds up to the least subnormal.
+TEST_F(ReadingTest, TheRangesEdgesUnderEveryRounding) {
+    const struct {
+        std::uint16_t rounding;
+        const char* typed;
+        std::uint64_t bits;
+    } cases[] = {
+        {x87::kRoundNearest, "1e400 ", 0x7FEFFFFFFFFFFFFFu},
+        {x87::kRoundDown, "1e400 ", 0x7FEFFFFFFFFFFFFFu},
+        {x87::kRoundTowardZero, "1e400 ", 0x7FEFFFFFFFFFFFFFu},
+        {x87::kRoundTowardZero, "-1e400 ", 0xFFEFFFFFFFFFFFFFu},
+        {x87::kRoundUp, "-1e400 ", 0xFFEFFFFFFFFFFFFFu},
+        {x87::kRoundDown, "1.7976931348623159e308 ", 0x7FEFFFFFFFFFFFFFu},
+        {x87::kRoundNearest, "1e-7397 ", 0},
+        {x87::kRoundUp, "1e-7397 ", 1},
+        {x87::kRoundUp, "-1e-7397 ", 0x8000000000000001u},  // the magnitude rounds, then the sign
+        {x87::kRoundDown, "1e-7397 ", 0},
+    };
+    for (const auto& c : cases) {
+        x87::set_control_word(static_cast<std::uint16_t>(testing::kAllMasked | x87::kPrecision64 | c.rounding));
+        MemorySource source({c.typed});
+        InputStream in(source, 64);
+        double x = 0;
+        read_real(in, x);
+        EXPECT_EQ(bits_of(x), c.bits) << c.typed << " rounding " << c.rounding;
+    }
+}
+
 TEST_F(ReadingTest, MantissaBeyondTheExtendedRange) {
     // Digits past the 80-bit range are dropped, integer digits still counting
     // for the magnitude: the value saturates at H instead of failing.

@@ -315,7 +315,7 @@ TEST_F(ReadingTest, TheRangesEdgesUnderEveryRounding) {
         {x87::kRoundDown, "1.7976931348623159e308 ", 0x7FEFFFFFFFFFFFFFu},
         {x87::kRoundNearest, "1e-7397 ", 0},
         {x87::kRoundUp, "1e-7397 ", 1},
-        {x87::kRoundUp, "-1e-7397 ", 0x8000000000000001u},  // the magnitude rounds, then the sign
+        {x87::kRoundUp, "-1e-7397 ", 0x8000000000000000u},  // up from the negative 80-bit value
         {x87::kRoundDown, "1e-7397 ", 0},
     };
     for (const auto& c : cases) {

@@ -59,6 +59,21 @@ COMPILE_MEMORY = 3 << 30
 COMPILE_TIMEOUT = 300
 
 
+def copy_if_changed(source, target):
+    with open(source, "rb") as new:
+        content = new.read()
+    try:
+        with open(target, "rb") as old:
+            if old.read() == content:
+                return target
+    except OSError:
+        pass
+    with open(target, "wb") as out:
+        out.write(content)
+    shutil.copymode(source, target)
+    return target
+
+
 def limit_compile_memory():
     resource.setrlimit(resource.RLIMIT_AS, (COMPILE_MEMORY, COMPILE_MEMORY))
 
@@ -209,8 +224,11 @@ class Worker:
         self.tree = os.path.join(work, f"tree{index}")
         # A tree from an earlier pass is brought up to date: the tests may
         # have changed since, and a pass that was stopped may have left a
-        # mutant in place.
-        shutil.copytree(ROOT, self.tree, ignore=shutil.ignore_patterns("build", ".git", "mutation"), dirs_exist_ok=True)
+        # mutant in place. A file is rewritten only where it differs, with a
+        # fresh time: a copy with the source's older time would leave the
+        # stopped mutant's objects looking current to the build.
+        shutil.copytree(ROOT, self.tree, ignore=shutil.ignore_patterns("build", ".git", "mutation", "__pycache__"),
+                        dirs_exist_ok=True, copy_function=copy_if_changed)
         self.build = os.path.join(self.tree, "build", "mutation")
         subprocess.run(["cmake", "-S", self.tree, "-B", self.build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
                         "-DCMAKE_CXX_FLAGS_RELEASE=-O1", "-DPOTENCIA_WARNINGS_AS_ERRORS=OFF"], check=True,

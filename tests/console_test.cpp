@@ -45,6 +45,8 @@ TEST(ConsoleTest, WriteThroughPassesEveryWriteOnAtOnce) {
         << "b";
     EXPECT_EQ(sink.text, "ab");
     EXPECT_EQ(sink.writes, 2);
+    out.flush();  // nothing pending: nothing passed on, not even an empty write
+    EXPECT_EQ(sink.writes, 2);
 }
 
 TEST(ConsoleTest, AFullBufferIsPassedOnAndNothingIsLost) {

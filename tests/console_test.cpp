@@ -131,6 +131,7 @@ TEST(ConsoleTest, TextModeInput) {
                          "d",
                          "never"});
     InputStream in(source, 64);
+    EXPECT_TRUE(in.buffered().empty());  // nothing is buffered before the first request
     std::string seen;
     for (int c = in.peek(); c != InputStream::kEnd; c = in.peek()) {
         seen.push_back(static_cast<char>(c));
@@ -301,6 +302,19 @@ TEST(ConsoleTest, AByte26EndsTheInputForGoodInWhicheverRequestItComes) {
         EXPECT_EQ(in.condition(), InputStream::Condition::failed_at_end) << replies[1];
         EXPECT_EQ(source.requests(), requests) << replies[1];
     }
+    // Inside a number a request that keeps no byte is no character: a byte
+    // 26 alone is the end there, carriage returns alone are asked past.
+    MemorySource ended({"-", "\x1A"});
+    InputStream in(ended, 64);
+    std::int32_t n = 0;
+    in >> n;
+    EXPECT_EQ(in.condition(), InputStream::Condition::failed_at_end);
+    EXPECT_EQ(in.failure_character(), InputStream::kEnd);
+    MemorySource returns({"-", "\r\r", "5 "});
+    InputStream after_returns(returns, 64);
+    after_returns >> n;
+    EXPECT_TRUE(after_returns.good());
+    EXPECT_EQ(n, -5);
 }
 
 // What a read skips before its number: the bytes 9 to 13 and 32, and no

@@ -108,7 +108,7 @@ TEST(DialogueTest, AnErrorCodeWithoutATextIsShownAsItsNumber) {
 
 // The causes that no test on a plain Linux machine can provoke for real (a
 // disk quota, a device that went away, a write a security module denies);
-// the end-to-end tests provoke the others.
+// the end-to-end tests provoke the others. And the longest number.
 TEST(DialogueTest, TheCausesNoRunHereCanProvoke) {
     const struct {
         int code;
@@ -117,6 +117,8 @@ TEST(DialogueTest, TheCausesNoRunHereCanProvoke) {
         {EDQUOT, "COTA DE DISCO ESGOTADA (EDQUOT)"},
         {EACCES, "ACESSO NEGADO (EACCES)"},
         {ENXIO, "DISPOSITIVO AUSENTE (ENXIO)"},
+        // A code of ten digits, as Windows has, is shown whole.
+        {-2147024891, "ERRO DO SISTEMA 2147942405"},
     };
     for (const auto& c : cases) {
         testing::MemorySink sink;

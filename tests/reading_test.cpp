@@ -84,6 +84,9 @@ const RealCase kRealCases[] = {
     {"", kUnchanged, "", Condition::failed_at_end},
     {" \n\t\v\f\r\n", kUnchanged, "", Condition::failed_at_end},
     {"\xB5", kUnchanged, "\xB5", Condition::failed},
+    // Low control bytes are characters like any other, never the end of input.
+    {"\x01\n", kUnchanged, "\x01\n", Condition::failed},
+    {"\x7F\n", kUnchanged, "\x7F\n", Condition::failed},
 };
 
 // The tables' texts come whole, a byte per request, or whole and then an

@@ -17,7 +17,8 @@ judge: equivalent (no input can tell), or a case the suite misses.
     tools/mutate.py [--jobs N] [--work DIR] [--only FILE[:LINE]]... [--list]
 
 Results go to DIR/results.tsv (file, line, change, outcome) and the
-survivors to DIR/survivors.txt; DIR/kills.log keeps the end of what each
+survivors to DIR/survivors.txt, each with its verdict from
+tools/mutation_verdicts.py or NOT JUDGED; DIR/kills.log keeps the end of what each
 killing stage wrote, to tell a real kill from a stage that broke. A full pass of src/ takes about half an hour
 on 15 cores with 14 workers. It needs python3, cmake, ninja, g++ and GoogleTest.
 """
@@ -72,6 +73,29 @@ def copy_if_changed(source, target):
         out.write(content)
     shutil.copymode(source, target)
     return target
+
+
+def load_verdicts():
+    """The judged survivors in tools/mutation_verdicts.py, if it is there."""
+    path = os.path.join(ROOT, "tools", "mutation_verdicts.py")
+    if not os.path.exists(path):
+        return {}
+    namespace = {}
+    exec(compile(open(path).read(), path, "exec"), namespace)
+    return namespace["V"]
+
+
+def verdict_of(verdicts, relative, change, original):
+    """The best-matching verdict for a survivor: the same file, a change that
+    begins with the key's change, and the key's text in the original line."""
+    best = None
+    for key, verdict in verdicts.items():
+        text = key[2] if len(key) > 2 else ""
+        if key[0] != relative or not change.startswith(key[1]) or text not in original:
+            continue
+        if best is None or len(key[1]) + len(text) > best[0]:
+            best = (len(key[1]) + len(text), verdict)
+    return best[1] if best else ("NOT JUDGED", "judge it, and add the verdict to tools/mutation_verdicts.py")
 
 
 def limit_compile_memory():
@@ -365,12 +389,14 @@ def main():
 
     counts = {}
     survivors = []
+    verdicts = load_verdicts()
     kills = open(os.path.join(args.work, "kills.log"), "a" if args.resume else "w")
     for row in done_before:
         kind = row[3].split(" (")[0]
         counts[kind] = counts.get(kind, 0) + 1
         if row[3] == "SURVIVED":
-            survivors.append(f"{row[0]}:{row[1]}: {row[2]}\n    {row[4]}\n    {row[5]}\n")
+            kind, why = verdict_of(verdicts, row[0], row[2], row[4])
+            survivors.append(f"{row[0]}:{row[1]}: {row[2]}\n    {row[4]}\n    {row[5]}\n    {kind}: {why}\n")
     with open(results, "a" if args.resume else "w") as out, concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         for done, (job, outcome) in enumerate(pool.map(run, jobs), 1):
             relative, text, number, change, mutated = job
@@ -383,7 +409,8 @@ def main():
             out.write(f"{relative}\t{number}\t{change}\t{outcome}\t{original}\t{changed}\n")
             out.flush()
             if outcome == "SURVIVED":
-                survivors.append(f"{relative}:{number}: {change}\n    {original}\n    {changed}\n")
+                kind, why = verdict_of(verdicts, relative, change, original)
+                survivors.append(f"{relative}:{number}: {change}\n    {original}\n    {changed}\n    {kind}: {why}\n")
             if done % 50 == 0:
                 print(f"{done}/{len(jobs)} {counts}", flush=True)
     with open(os.path.join(args.work, "survivors.txt"), "w") as out:

@@ -250,7 +250,7 @@ class Worker:
         # have changed since, and a pass that was stopped may have left a
         # mutant in place. A file is rewritten only where it differs, with a
         # fresh time: a copy with the source's older time would leave the
-        # stopped mutant's objects looking current to the build.
+        # objects of the tree's last mutant looking current to the build.
         shutil.copytree(ROOT, self.tree, ignore=shutil.ignore_patterns("build", ".git", "mutation", "__pycache__"),
                         dirs_exist_ok=True, copy_function=copy_if_changed)
         self.build = os.path.join(self.tree, "build", "mutation")

@@ -4,12 +4,7 @@
 #include <cstring>
 #include <optional>
 
-#include "host_features.h"
-
-#if defined(POTENCIA_SSE2)
-#include <emmintrin.h>
-#endif
-
+#include "byte_scan.h"
 #include "platform.h"
 
 namespace potencia {
@@ -50,72 +45,6 @@ OutputStream& operator<<(OutputStream& out, const char* text) {
     return out;
 }
 
-namespace {
-
-#if defined(POTENCIA_SSE2)
-// Whether all 32 bytes at `bytes` are white space (is_white_space), sixteen
-// at a time: a byte less 9 is at most 4, unsigned, exactly for 9 to 13.
-bool all_white_space(const char* bytes) {
-    const auto white = [](const char* at) {
-        const __m128i value = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const __m128i from_nine = _mm_sub_epi8(value, _mm_set1_epi8(9));
-        const __m128i in_range = _mm_cmpeq_epi8(_mm_min_epu8(from_nine, _mm_set1_epi8(4)), from_nine);
-        return _mm_or_si128(in_range, _mm_cmpeq_epi8(value, _mm_set1_epi8(' ')));
-    };
-    return _mm_movemask_epi8(_mm_and_si128(white(bytes), white(bytes + 16))) == 0xFFFF;
-}
-
-// Whether all 32 bytes at `bytes` are decimal digits (is_decimal_digit): a
-// byte less '0' is at most 9, unsigned.
-bool all_digits(const char* bytes) {
-    const auto digit = [](const char* at) {
-        const __m128i from_zero =
-            _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), _mm_set1_epi8('0'));
-        return _mm_cmpeq_epi8(_mm_min_epu8(from_zero, _mm_set1_epi8(9)), from_zero);
-    };
-    return _mm_movemask_epi8(_mm_and_si128(digit(bytes), digit(bytes + 16))) == 0xFFFF;
-}
-#else
-// The white space bytes (9 to 13 and 32) of an eight-byte word, as its
-// bytes' top bits, on every byte at once: with the top bits cleared, adding
-// 0x77 sets a byte's top bit exactly when it is 9 or more and adding 0x72
-// when it is 14 or more (no byte below 0x80 carries into the next); a byte
-// equal to 0x20 leaves no bit after the exclusive or. A byte with its top
-// bit set is never white space. The same in either byte order.
-std::uint64_t white_space_bytes(const char* bytes) {
-    constexpr std::uint64_t kTop = 0x8080808080808080u, kLow = 0x7F7F7F7F7F7F7F7Fu;
-    std::uint64_t word;
-    std::memcpy(&word, bytes, 8);
-    const std::uint64_t low = word & kLow;
-    const std::uint64_t from_9 = low + 0x7777777777777777u;
-    const std::uint64_t from_14 = low + 0x7272727272727272u;
-    const std::uint64_t blank = low ^ 0x2020202020202020u;
-    const std::uint64_t not_blank = (blank + kLow) | blank;
-    return ((from_9 & ~from_14) | ~not_blank) & ~word & kTop;
-}
-
-// Whether all 32 bytes at `bytes` are white space.
-bool all_white_space(const char* bytes) {
-    constexpr std::uint64_t kTop = 0x8080808080808080u;
-    return (white_space_bytes(bytes) & white_space_bytes(bytes + 8) & white_space_bytes(bytes + 16) &
-            white_space_bytes(bytes + 24)) == kTop;
-}
-
-// Whether all 32 bytes at `bytes` are decimal digits: each byte must be 0x30
-// to 0x39, so its high nibble is 3 before and after adding 6.
-bool all_digits(const char* bytes) {
-    constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0u, kThrees = 0x3030303030303030u;
-    constexpr std::uint64_t kSixes = 0x0606060606060606u;
-    std::uint64_t words[4];
-    std::memcpy(words, bytes, 32);
-    std::uint64_t wrong = 0;
-    for (const std::uint64_t word : words) wrong |= ((word & kHigh) ^ kThrees) | (((word + kSixes) & kHigh) ^ kThrees);
-    return wrong == 0;
-}
-#endif
-
-}  // namespace
-
 InputStream::InputStream(ByteSource& source, std::size_t capacity)
     : source_(source), buffer_(new char[capacity]), capacity_(capacity) {}
 
@@ -132,7 +61,7 @@ bool InputStream::begin_read() {
         for (std::size_t run = 1; at < end_ && is_white_space(static_cast<unsigned char>(buffer[at])); ++run) {
             ++at;
             if (run == 16) {
-                while (end_ - at >= 32 && all_white_space(buffer + at)) at += 32;
+                while (end_ - at >= 32 && byte_scan::all_white_space(buffer + at)) at += 32;
             }
         }
         position_ = at;
@@ -149,7 +78,7 @@ std::uint64_t InputStream::skip_digits() {
     for (;;) {
         const char* const buffer = buffer_.get();
         std::size_t at = position_;
-        while (end_ - at >= 32 && all_digits(buffer + at)) at += 32;
+        while (end_ - at >= 32 && byte_scan::all_digits(buffer + at)) at += 32;
         while (at < end_ && is_decimal_digit(static_cast<unsigned char>(buffer[at]))) ++at;
         count += at - position_;
         position_ = at;

@@ -45,6 +45,7 @@ class MemorySink final : public ByteSink {
 public:
     int write(const char* data, std::size_t size) override {
         ++writes;
+        largest_write = std::max(largest_write, size);
         if (accept_limit < size) {
             text.append(data, accept_limit);
             accept_limit = 0;
@@ -58,6 +59,7 @@ public:
     std::string text;
     std::size_t accept_limit = static_cast<std::size_t>(-1);
     int writes = 0;
+    std::size_t largest_write = 0;
 };
 
 // Everything the stream still holds, the end of input aside.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "byte_scan.h"
 #include "memory_streams.h"
 #include "reading.h"
 
@@ -44,6 +45,8 @@ TEST(ConsoleTest, WriteThroughPassesEveryWriteOnAtOnce) {
         << "b";
     EXPECT_EQ(sink.text, "ab");
     EXPECT_EQ(sink.writes, 2);
+    out.flush();  // nothing pending: nothing passed on, not even an empty write
+    EXPECT_EQ(sink.writes, 2);
 }
 
 TEST(ConsoleTest, AFullBufferIsPassedOnAndNothingIsLost) {
@@ -52,6 +55,60 @@ TEST(ConsoleTest, AFullBufferIsPassedOnAndNothingIsLost) {
     out << "0123456789";
     out.flush();
     EXPECT_EQ(sink.text, "0123456789");
+}
+
+// Writes that fill the buffer part way and then straddle its end: each
+// pass to the sink is at most the buffer, and every byte arrives in order.
+TEST(ConsoleTest, WritesThatStraddleTheBufferEndArriveWhole) {
+    const std::string text = "0123456789abcdefghij";
+    for (std::size_t first = 1; first < 8; ++first) {
+        for (std::size_t second = 1; second < 12; ++second) {
+            MemorySink sink;
+            OutputStream out(sink, 4);
+            out.write(text.data(), first);
+            out.write(text.data() + first, second);
+            out.write(text.data() + first + second, 1);
+            out.flush();
+            EXPECT_EQ(sink.text, text.substr(0, first + second + 1)) << first << " then " << second;
+            EXPECT_LE(sink.largest_write, 4u) << first << " then " << second;
+        }
+    }
+}
+
+// A refusal in the middle of a long write: the write returns at once,
+// without passing anything more on (a stream that kept going would loop on
+// its full buffer).
+TEST(ConsoleTest, ARefusalInTheMiddleOfALongWriteEndsIt) {
+    MemorySink sink;
+    sink.accept_limit = 5;
+    OutputStream out(sink, 4);
+    out << "0123456789abcdefghij";
+    EXPECT_TRUE(out.failed());
+    EXPECT_EQ(out.error(), 28);
+    out.flush();
+    EXPECT_EQ(sink.text, "01234");
+    EXPECT_EQ(sink.writes, 2);
+}
+
+// A stream that failed, at a character or at the end of input: later reads
+// fail at once, store nothing, consume nothing and ask the source nothing.
+TEST(ConsoleTest, AReadOnAFailedStreamFailsAtOnce) {
+    for (const std::string& typed : {std::string("x 5 7\n"), std::string("")}) {
+        MemorySource source({typed, "5 7\n"});
+        InputStream in(source, 64);
+        double x = 0;
+        in >> x;
+        ASSERT_FALSE(in.good()) << typed;
+        const InputStream::Condition condition = in.condition();
+        const int requests = source.requests();
+        std::int32_t n = 3;
+        in >> x >> n;
+        EXPECT_EQ(x, 0) << typed;
+        EXPECT_EQ(n, 3) << typed;
+        EXPECT_EQ(in.condition(), condition) << typed;
+        EXPECT_FALSE(in.begin_read()) << typed;
+        EXPECT_EQ(source.requests(), requests) << typed;
+    }
 }
 
 TEST(ConsoleTest, ARefusedWriteFailsTheStreamAndDropsTheRest) {
@@ -74,6 +131,7 @@ TEST(ConsoleTest, TextModeInput) {
                          "d",
                          "never"});
     InputStream in(source, 64);
+    EXPECT_TRUE(in.buffered().empty());  // nothing is buffered before the first request
     std::string seen;
     for (int c = in.peek(); c != InputStream::kEnd; c = in.peek()) {
         seen.push_back(static_cast<char>(c));
@@ -168,6 +226,95 @@ TEST(ConsoleTest, ADigitRunStopsAtTheFirstOtherByte) {
     InputStream in(source, 80);
     EXPECT_EQ(in.skip_digits(), 82u);
     EXPECT_EQ(rest_of(in), " ");
+    // A refill shorter than the one before, every length of it: the buffer
+    // holds old digits past its end, which a block must not reach (31 bytes
+    // left is one short of a block).
+    for (std::size_t left = 1; left < 64; ++left) {
+        MemorySource pieces({std::string(64, '7'), std::string(left, '3'), " x"});
+        InputStream stream(pieces, 64);
+        EXPECT_EQ(stream.skip_digits(), 64 + left) << left << " left";
+        EXPECT_EQ(rest_of(stream), " x") << left << " left";
+    }
+}
+
+// Each 32-byte scan the input stream can use, held to one table: every byte
+// at every place of a block that is otherwise all of the class. The
+// portable scan runs here on every host, not only where it is the one in
+// use (hosts without SSE2, the cross builds).
+TEST(ConsoleTest, EachBlockScanTakesExactlyItsClass) {
+    struct Scan {
+        const char* name;
+        bool (*all_white_space)(const char*);
+        bool (*all_digits)(const char*);
+    };
+    const std::vector<Scan> scans = {
+        {"portable", byte_scan::portable::all_white_space, byte_scan::portable::all_digits},
+#if defined(POTENCIA_SSE2)
+        {"sse2", byte_scan::sse2::all_white_space, byte_scan::sse2::all_digits},
+#endif
+        {"in use", byte_scan::all_white_space, byte_scan::all_digits},
+    };
+    std::string blanks, digits;
+    while (blanks.size() < 32) blanks += " \t\n\v\f\r";
+    while (digits.size() < 32) digits += "0123456789";
+    blanks.resize(32);
+    digits.resize(32);
+    int checked = 0;
+    for (const Scan& scan : scans) {
+        ASSERT_TRUE(scan.all_white_space(blanks.data())) << scan.name;
+        ASSERT_TRUE(scan.all_digits(digits.data())) << scan.name;
+        for (int c = 0; c < 256; ++c) {
+            for (std::size_t place = 0; place < 32; ++place) {
+                std::string white = blanks, digit = digits;
+                white[place] = static_cast<char>(c);
+                digit[place] = static_cast<char>(c);
+                ASSERT_EQ(scan.all_white_space(white.data()), is_white_space(c))
+                    << scan.name << ": " << c << " at " << place;
+                ASSERT_EQ(scan.all_digits(digit.data()), c >= '0' && c <= '9')
+                    << scan.name << ": " << c << " at " << place;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, static_cast<int>(scans.size()) * 256 * 32);
+}
+
+// A byte 26 ends the input for good, whichever request brings it: alone in
+// its own, after a pause (a terminal's Ctrl-Z line), it still ends every
+// later read too, and the source is never asked again.
+TEST(ConsoleTest, AByte26EndsTheInputForGoodInWhicheverRequestItComes) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"2", "\x1A", "3 "},
+        {"2\x1A", "3 "},
+        {"2",
+         "\x1A"
+         "3 "},
+        {"2", "\r\x1A", "3 "},
+    };
+    for (const auto& replies : cases) {
+        MemorySource source(replies);
+        InputStream in(source, 64);
+        std::int32_t n = 0;
+        in >> n;
+        EXPECT_EQ(n, 2) << replies[1];
+        const int requests = source.requests();
+        EXPECT_FALSE(in.begin_read()) << replies[1];
+        EXPECT_EQ(in.condition(), InputStream::Condition::failed_at_end) << replies[1];
+        EXPECT_EQ(source.requests(), requests) << replies[1];
+    }
+    // Inside a number a request that keeps no byte is no character: a byte
+    // 26 alone is the end there, carriage returns alone are asked past.
+    MemorySource ended({"-", "\x1A"});
+    InputStream in(ended, 64);
+    std::int32_t n = 0;
+    in >> n;
+    EXPECT_EQ(in.condition(), InputStream::Condition::failed_at_end);
+    EXPECT_EQ(in.failure_character(), InputStream::kEnd);
+    MemorySource returns({"-", "\r\r", "5 "});
+    InputStream after_returns(returns, 64);
+    after_returns >> n;
+    EXPECT_TRUE(after_returns.good());
+    EXPECT_EQ(n, -5);
 }
 
 // What a read skips before its number: the bytes 9 to 13 and 32, and no

@@ -108,6 +108,31 @@ TEST(DialogueTest, AnErrorCodeWithoutATextIsShownAsItsNumber) {
     ASSERT_TRUE(out.failed());
     EXPECT_EQ(standard_error_of([&] { report_output_failure(out); }), testing::output_refused("ERRO DO SISTEMA 1000"));
 }
+
+// The causes that no test on a plain Linux machine can provoke for real (a
+// disk quota, a device that went away, a write a security module denies);
+// the end-to-end tests provoke the others. And the longest number.
+TEST(DialogueTest, TheCausesNoRunHereCanProvoke) {
+    const struct {
+        int code;
+        const char* text;
+    } cases[] = {
+        {EDQUOT, "COTA DE DISCO ESGOTADA (EDQUOT)"},
+        {EACCES, "ACESSO NEGADO (EACCES)"},
+        {ENXIO, "DISPOSITIVO AUSENTE (ENXIO)"},
+        // A code of ten digits, as Windows has, is shown whole.
+        {-2147024891, "ERRO DO SISTEMA 2147942405"},
+    };
+    for (const auto& c : cases) {
+        testing::MemorySink sink;
+        sink.accept_limit = 0;
+        sink.refusal = c.code;
+        OutputStream out(sink, 16);
+        out << "x";
+        out.flush();
+        EXPECT_EQ(standard_error_of([&] { report_output_failure(out); }), testing::output_refused(c.text)) << c.code;
+    }
+}
 #endif
 
 }  // namespace

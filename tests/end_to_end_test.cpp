@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/eventfd.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -130,6 +132,8 @@ TEST_F(EndToEndTest, OnATerminalAFailureStartsOnAFreshLine) {
         {"\x04", kBase + "\r\n" + kErrorPrefix + "A ENTRADA TERMINOU SEM UM NUMERO\r\n"},
         {"abc\n", kBase + "abc\r\n" + kErrorPrefix + "ESPERAVA UM NUMERO, ENCONTROU 'a'\r\n"},
         {"2\x04\x04\x04", kBase + "2" + kExponent + "\r\n" + kErrorPrefix + "A ENTRADA TERMINOU SEM UM NUMERO\r\n"},
+        // The echo of a lone Enter, a read of one byte, ends the line too.
+        {"\n\x04", kBase + "\r\n" + kErrorPrefix + "A ENTRADA TERMINOU SEM UM NUMERO\r\n"},
     };
     for (const auto& c : cases) {
         int master = -1, slave = -1;
@@ -269,6 +273,24 @@ TEST_F(EndToEndTest, WithStandardErrorOffTheTerminalNoFreshLineIsAdded) {
     close(master);
 }
 
+// Only standard error on the terminal: nothing the program wrote or the
+// terminal echoed has moved its cursor, so the message starts at once.
+TEST_F(EndToEndTest, WithOnlyStandardErrorOnTheTerminalTheMessageStartsAtOnce) {
+    int master = -1, slave = -1;
+    ASSERT_NO_FATAL_FAILURE(open_pseudo_terminal(master, slave));
+    Pipe in, out;
+    const pid_t pid = spawn(kProgram, {in.read_end, out.write_end, slave});
+    close(slave);
+    in.close_read();
+    out.close_write();
+    in.close_write();
+    EXPECT_EQ(read_all(out.read_end), kBase);
+    const std::string line = kErrorPrefix + "A ENTRADA TERMINOU SEM UM NUMERO\r\n";
+    EXPECT_EQ(read_available(master, line.size()), line);
+    EXPECT_EQ(exit_status(wait_with_deadline(pid)), 1);
+    close(master);
+}
+
 TEST_F(EndToEndTest, AnInterruptAtAPromptEndsTheProcessBySignal) {
     for (const std::string& typed : {std::string(), std::string("2\n")}) {
         Pipe in, out, err;
@@ -312,6 +334,21 @@ TEST_F(EndToEndTest, AnOutputThatRefusesWritesEndsWithStatusOne) {
     if (full >= 0) {
         EXPECT_EQ(run_with_output(full), Outcome(output_refused("SEM ESPACO NO DISPOSITIVO (ENOSPC)"), 1));
         close(full);
+    }
+    {
+        // A memory file sealed against writes.
+        const int sealed = memfd_create("potencia-sealed", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+        ASSERT_GE(sealed, 0);
+        ASSERT_EQ(fcntl(sealed, F_ADD_SEALS, F_SEAL_WRITE), 0);
+        EXPECT_EQ(run_with_output(sealed), Outcome(output_refused("OPERACAO NAO PERMITIDA (EPERM)"), 1));
+        close(sealed);
+    }
+    {
+        // An event counter takes writes of exactly eight bytes.
+        const int counter = eventfd(0, EFD_CLOEXEC);
+        ASSERT_GE(counter, 0);
+        EXPECT_EQ(run_with_output(counter), Outcome(output_refused("OPERACAO INVALIDA NESTE DESCRITOR (EINVAL)"), 1));
+        close(counter);
     }
 }
 
@@ -357,6 +394,42 @@ TEST_F(EndToEndTest, AnEmptyInputAndAClosedOutputAreBothReported) {
     EXPECT_EQ(exit_status(wait_with_deadline(pid)), 1);
 }
 
+// Writes pieces of `size` bytes until one is short or refused; returns the
+// bytes taken, and in `last` the short piece's count (0 when refused).
+std::size_t write_pieces(int fd, std::size_t size, std::size_t& last) {
+    const std::string piece(size, '.');
+    std::size_t taken = 0;
+    for (;;) {
+        const ssize_t count = write(fd, piece.data(), piece.size());
+        last = count > 0 ? static_cast<std::size_t>(count) : 0;
+        taken += last;
+        if (last < size) return taken;
+    }
+}
+
+// Makes the terminal raw and its slave side non-blocking, fills its output
+// queue to the brim and lets `freed` bytes of it out again; returns the
+// bytes still queued for the master side to read.
+std::size_t fill_terminal_queue(int master, int slave, std::size_t freed) {
+    termios settings{};
+    tcgetattr(slave, &settings);
+    cfmakeraw(&settings);
+    tcsetattr(slave, TCSANOW, &settings);
+    fcntl(slave, F_SETFL, fcntl(slave, F_GETFL) | O_NONBLOCK);
+    std::size_t last = 0;
+    std::size_t queued = write_pieces(slave, 4096, last);
+    while (last != 0) queued += write_pieces(slave, 4096, last);
+    std::string out(freed, '\0');
+    std::size_t taken = 0;
+    while (taken < freed) {
+        const ssize_t count = read(master, out.data(), freed - taken);
+        if (count <= 0) break;
+        taken += static_cast<std::size_t>(count);
+    }
+    usleep(50000);  // the terminal moves queued bytes on in the background
+    return queued - taken;
+}
+
 // Descriptors left non-blocking by another program: the program waits until
 // they are ready instead of taking "would block" for an end or a refusal.
 TEST_F(EndToEndTest, NonBlockingDescriptorsWait) {
@@ -399,6 +472,54 @@ TEST_F(EndToEndTest, NonBlockingDescriptorsWait) {
         EXPECT_EQ(all.substr(filled), kBase + kExponent + kLabel + "1024");
         EXPECT_EQ(read_all(err.read_end), "");
         EXPECT_EQ(exit_status(wait_with_deadline(pid)), 0);
+    }
+    {
+        // A terminal whose output queue has room for part of the first
+        // prompt: its write is short, the next is refused until the queue
+        // drains, and the rest must follow the part already out. The room
+        // is measured on a first terminal filled the same way.
+        // The kernel moves queued bytes on in the background, so a second
+        // terminal may come out a little fuller: then another try.
+        std::size_t room = 0, filled = 0;
+        int master = -1, slave = -1;
+        for (int attempt = 0; attempt < 20 && slave < 0; ++attempt) {
+            const std::size_t freed = 1024 + 512 * static_cast<std::size_t>(attempt % 4);
+            int probe_master = -1, probe_slave = -1;
+            ASSERT_NO_FATAL_FAILURE(open_pseudo_terminal(probe_master, probe_slave));
+            fill_terminal_queue(probe_master, probe_slave, freed);
+            const std::size_t taken = write_pieces(probe_slave, kBase.size(), room);
+            close(probe_slave);
+            close(probe_master);
+            if (room == 0) continue;
+            const std::size_t pieces = (taken - room) / kBase.size();
+            ASSERT_NO_FATAL_FAILURE(open_pseudo_terminal(master, slave));
+            filled = fill_terminal_queue(master, slave, freed);
+            const std::string piece(kBase.size(), '.');
+            std::size_t i = 0;
+            while (i < pieces && write(slave, piece.data(), piece.size()) == static_cast<ssize_t>(piece.size())) ++i;
+            filled += i * piece.size();
+            if (i < pieces) {
+                close(slave);
+                close(master);
+                slave = master = -1;
+            }
+        }
+        ASSERT_GE(slave, 0) << "no terminal queue left room for part of a prompt";
+        Pipe in, err;
+        const pid_t pid = spawn(kProgram, {in.read_end, slave, err.write_end});
+        in.close_read();
+        err.close_write();
+        write_all(in.write_end, "2 10\n");
+        in.close_write();
+        usleep(200000);  // the program has written its part and waits
+        const std::string expected = kBase + kExponent + kLabel + "1024";
+        const std::string all = read_available(master, filled + expected.size());
+        ASSERT_GE(all.size(), filled) << room;
+        EXPECT_EQ(all.substr(filled), expected) << "room for " << room;
+        EXPECT_EQ(read_all(err.read_end), "");
+        EXPECT_EQ(exit_status(wait_with_deadline(pid)), 0);
+        close(slave);
+        close(master);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <string>
@@ -39,12 +40,21 @@ TEST_F(FaultTest, AReaderThatLeavesInMidDialogue) {
 
 TEST_F(FaultTest, AStandardInputThatFails) {
     const int directory = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A procfs file that only takes writes.
+    const int write_only = open("/proc/self/clear_refs", O_RDONLY | O_CLOEXEC);
+    // A socket whose peer went away with bytes it never read.
+    int sockets[2] = {-1, -1};
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets), 0);
+    ASSERT_EQ(write(sockets[0], "x", 1), 1);
+    close(sockets[1]);
     const struct {
         int input;
         std::string cause;
     } cases[] = {
         {-1, "DESCRITOR FECHADO OU INVALIDO (EBADF)"},
         {directory, "E UM DIRETORIO (EISDIR)"},
+        {write_only, "OPERACAO INVALIDA NESTE DESCRITOR (EINVAL)"},
+        {sockets[0], "CONEXAO REINICIADA (ECONNRESET)"},
     };
     for (const auto& c : cases) {
         Pipe out, err;
@@ -56,6 +66,8 @@ TEST_F(FaultTest, AStandardInputThatFails) {
         EXPECT_EQ(exit_status(wait_with_deadline(pid)), 1);
     }
     close(directory);
+    close(write_only);
+    close(sockets[0]);
 }
 
 }  // namespace

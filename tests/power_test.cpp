@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "extended/extended.h"
 #include "floating_point.h"
 #include "runtime.h"
 #include "start_up_settings.h"
@@ -61,12 +62,60 @@ TEST_F(PowerTest, TwiceRoundedProducts) {
         // The product into pot leaves the range first, from a normal ter;
         // the pass it stops in must not be made twice.
         {0x1p-50, 21, 0x1p-1050},
+        // Squares whose first rounding lands on a binary64 midpoint: the
+        // host's one rounding gives ...a39p+1 and ...c7p+1.
+        {0x1.912fb20851359p+0, 2, 0x1.3a5b3a5074a3ap+1},
+        {0x1.d6b82b44c0cdcp+0, 2, 0x1.b0c461af570c6p+1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(bits_of(potencia::raise(c.x, c.n)), bits_of(c.expected))
             << c.x << "^" << c.n << " gives " << potencia::raise(c.x, c.n);
     }
     EXPECT_EQ(bits_of(potencia::raise(-0.5, 2147483647)), bits_of(-0.0));
+}
+
+// NaN operands: the x87 quiets a signaling NaN and keeps its sign and
+// payload, in every product of the loop; the zeroth power is 1 all the same.
+TEST_F(PowerTest, NaNOperands) {
+    const struct {
+        std::uint64_t x;
+        std::int32_t n;
+        std::uint64_t expected;
+    } cases[] = {
+        {0x7FF0000000000001u, 1, 0x7FF8000000000001u}, {0xFFF4DEADBEEF0001u, 3, 0xFFFCDEADBEEF0001u},
+        {0x7FF8000000000000u, 6, 0x7FF8000000000000u}, {0xFFF8000000000123u, 5, 0xFFF8000000000123u},
+        {0x7FF0000000000001u, 0, bits_of(1.0)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(bits_of(raise(std::bit_cast<double>(c.x), c.n)), c.expected) << std::hex << c.x << "^" << c.n;
+    }
+}
+
+// Under settings other than the program's own every product is the x87's
+// at that setting, rounded by its precision and direction: the host's own
+// products, which round to nearest at 53 bits, must not stand in for them
+// (the values are the x87's, from a run of the same loop on it).
+TEST_F(PowerTest, UnderOtherSettingsEveryProductIsTheX87s) {
+    const struct {
+        std::uint16_t setting;
+        double x;
+        std::int32_t n;
+        double expected;
+    } cases[] = {
+        {x87::kPrecision64 | x87::kRoundUp, 1.1, 8, 0x1.12611e3d82c2ep+1},
+        {x87::kPrecision64 | x87::kRoundUp, 3, 40, 0x1.517168a4523fep+63},
+        {x87::kPrecision64 | x87::kRoundUp, 0.7, 100, 0x1.74e8e588ad022p-52},
+        {x87::kPrecision64 | x87::kRoundDown, 0x1.912fb20851359p+0, 2, 0x1.3a5b3a5074a39p+1},
+        {x87::kPrecision64 | x87::kRoundDown, 0.7, 100, 0x1.74e8e588acfd2p-52},
+        {x87::kPrecision64 | x87::kRoundTowardZero, 0.7, 100, 0x1.74e8e588acfd2p-52},
+        {x87::kPrecision53 | x87::kRoundNearest, 0x1.912fb20851359p+0, 2, 0x1.3a5b3a5074a39p+1},
+        {x87::kPrecision24 | x87::kRoundNearest, 1.1, 8, 0x1.126122p+1},
+        {x87::kPrecision24 | x87::kRoundNearest, 0.7, 100, 0x1.74e8f8p-52},
+    };
+    for (const auto& c : cases) {
+        x87::set_control_word(static_cast<std::uint16_t>(testing::kAllMasked | c.setting));
+        EXPECT_EQ(bits_of(raise(c.x, c.n)), bits_of(c.expected)) << c.x << "^" << c.n << " under " << c.setting;
+    }
 }
 
 TEST_F(PowerTest, ChainOfSquaresOfTen) {

@@ -65,6 +65,9 @@ const RealCase kRealCases[] = {
     // 10^212 is built from rounded squares.
     {"58e212\n", 0x6C513A884D94F2C6u, "\n", Condition::good},
     {"1.7976931348623157e308\n", 0x7FEFFFFFFFFFFFFFu, "\n", Condition::good},
+    // Just above the largest binary64, in its binade: still the largest, not +INF.
+    {"1.7976931348623159e308\n", 0x7FEFFFFFFFFFFFFFu, "\n", Condition::good},
+    {"-1.7976931348623159e308\n", 0xFFEFFFFFFFFFFFFFu, "\n", Condition::good},
     {"4.9406564584124654e-324\n", 1u, "\n", Condition::good},
     // A zero mantissa stays zero at any scale.
     {"0e5000\n", bits_of(0), "\n", Condition::good},
@@ -81,6 +84,9 @@ const RealCase kRealCases[] = {
     {"", kUnchanged, "", Condition::failed_at_end},
     {" \n\t\v\f\r\n", kUnchanged, "", Condition::failed_at_end},
     {"\xB5", kUnchanged, "\xB5", Condition::failed},
+    // Low control bytes are characters like any other, never the end of input.
+    {"\x01\n", kUnchanged, "\x01\n", Condition::failed},
+    {"\x7F\n", kUnchanged, "\x7F\n", Condition::failed},
 };
 
 // The tables' texts come whole, a byte per request, or whole and then an
@@ -334,6 +340,38 @@ TEST_F(ReadingTest, TheIntegerFoldGivesTheBitsOfThe80BitSteps) {
         for (const std::string& text : with_points) {
             EXPECT_EQ(bits_of(read(text, true)), bits_of(read(text, false))) << text << " cw " << precision;
         }
+    }
+}
+
+// The edges of the range under other roundings, where the shortcuts must
+// give what the 80-bit steps give: a magnitude beyond binary64 is the
+// largest binary64 in every direction (its constant must be exact, not one
+// that rounds to it at nearest), and the smallest scale still computed
+// rounds up to the least subnormal.
+TEST_F(ReadingTest, TheRangesEdgesUnderEveryRounding) {
+    const struct {
+        std::uint16_t rounding;
+        const char* typed;
+        std::uint64_t bits;
+    } cases[] = {
+        {x87::kRoundNearest, "1e400 ", 0x7FEFFFFFFFFFFFFFu},
+        {x87::kRoundDown, "1e400 ", 0x7FEFFFFFFFFFFFFFu},
+        {x87::kRoundTowardZero, "1e400 ", 0x7FEFFFFFFFFFFFFFu},
+        {x87::kRoundTowardZero, "-1e400 ", 0xFFEFFFFFFFFFFFFFu},
+        {x87::kRoundUp, "-1e400 ", 0xFFEFFFFFFFFFFFFFu},
+        {x87::kRoundDown, "1.7976931348623159e308 ", 0x7FEFFFFFFFFFFFFFu},
+        {x87::kRoundNearest, "1e-7397 ", 0},
+        {x87::kRoundUp, "1e-7397 ", 1},
+        {x87::kRoundUp, "-1e-7397 ", 0x8000000000000000u},  // up from the negative 80-bit value
+        {x87::kRoundDown, "1e-7397 ", 0},
+    };
+    for (const auto& c : cases) {
+        x87::set_control_word(static_cast<std::uint16_t>(testing::kAllMasked | x87::kPrecision64 | c.rounding));
+        MemorySource source({c.typed});
+        InputStream in(source, 64);
+        double x = 0;
+        read_real(in, x);
+        EXPECT_EQ(bits_of(x), c.bits) << c.typed << " rounding " << c.rounding;
     }
 }
 

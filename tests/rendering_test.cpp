@@ -8,6 +8,8 @@
 #include <limits>
 #include <string>
 
+#include "extended/extended.h"
+#include "floating_point.h"
 #include "memory_streams.h"
 #include "runtime.h"
 #include "start_up_settings.h"
@@ -111,6 +113,17 @@ TEST_F(RenderingTest, NotationBoundariesAndLayout) {
         {1e21, "1e+21"},      {-9.87654321e-300, "-9.87654e-300"},
     };
     expect_texts(cases);
+}
+
+// Values already in [10^5, 10^6] are not scaled: a product by 10^0 would
+// be exact at 64 bits but rounds at 24, and a value just above a half
+// would become the half and round to even.
+TEST_F(RenderingTest, ASixDigitValueIsNotScaledUnderAnyPrecision) {
+    for (const std::uint16_t precision : {x87::kPrecision24, x87::kPrecision53, x87::kPrecision64}) {
+        x87::set_control_word(static_cast<std::uint16_t>(testing::kAllMasked | precision));
+        EXPECT_EQ(text_of(123456.50000001), "123457") << precision;
+        EXPECT_EQ(text_of(654320.50000001), "654321") << precision;
+    }
 }
 
 TEST_F(RenderingTest, StreamOperatorWritesTheTextAlone) {

@@ -109,6 +109,48 @@ TEST(WideTest, QuotientsOfEdgeAndRandomOperands) {
     }
 }
 
+// The reciprocal is floor((2^128 - 1) / divisor) - 2^64 exactly, for every
+// normalized divisor tried, all ones among them (whose reciprocal is 1): the
+// corrections of divide_by_reciprocal hide a reciprocal one off for most
+// dividends, so the quotients alone do not show it.
+TEST(WideTest, ReciprocalsAreExact) {
+    const Operands operands;
+    int checked = 0;
+    for (std::uint64_t divisor : operands.values) {
+        divisor |= std::uint64_t{1} << 63;
+        const std::uint64_t reciprocal = wide::reciprocal(divisor);
+        // (reciprocal + 2^64) * divisor <= 2^128 - 1 < that plus divisor.
+        wide::U128 product = wide::portable::multiply(reciprocal, divisor);
+        ASSERT_GE(product.high + divisor, divisor) << std::hex << divisor;
+        product.high += divisor;
+        ASSERT_TRUE(product.high == ~std::uint64_t{0} && ~product.low < divisor) << std::hex << divisor;
+        ++checked;
+    }
+    EXPECT_GT(checked, 500);
+    EXPECT_EQ(wide::reciprocal(~std::uint64_t{0}), 1u);
+}
+
+// Dividends, exact multiples of their divisors, whose estimated quotient is
+// still one too small after the first correction: the last correction
+// takes the remainder from the divisor itself to zero.
+TEST(WideTest, QuotientsThatNeedTheLastCorrection) {
+    const struct {
+        wide::U128 dividend;
+        std::uint64_t divisor;
+    } cases[] = {
+        {{0x3B30888C8E284DBFu, 0xFC756F7D15CE28EAu}, 0x83972FC55120DCC6u},
+        {{0x7FFFFFFFFFFFFC44u, 0xFFFFFFFFCA0EAC80u}, 0x8000000000005140u},
+        {{0x80000000000081A2u, 0xFFFFFFFFEAABC360u}, 0x8000000000009413u},
+        {{0x8000000000005324u, 0xFFFFFFFFDB479180u}, 0x80000000000079C0u},
+    };
+    for (const auto& c : cases) {
+        std::uint64_t remainder = 1;
+        wide::divide_by_reciprocal(c.dividend, c.divisor, wide::reciprocal(c.divisor), remainder);
+        EXPECT_EQ(remainder, 0u) << std::hex << c.dividend.high << ":" << c.dividend.low << " / " << c.divisor;
+        expect_quotient(c.dividend, c.divisor);
+    }
+}
+
 TEST(WideTest, LeadingZeros) {
     for (int bit = 0; bit < 64; ++bit) {
         EXPECT_EQ(wide::leading_zeros(std::uint64_t{1} << bit), 63 - bit);

@@ -67,3 +67,27 @@ V.update({
     ("src/wide.h", "0 -> 1", "std::uint64_t remainder = 0;"): (E, "the remainder is only written by the division"),
     ("src/wide.h", "> -> >=", "rest > estimate.low"): (E, "the remainder candidate never equals the estimate's low word (Moller and Granlund's analysis; none in 10^8 random and near-multiple dividends)"),
 })
+V.update({
+    ("src/byte_scan.h", "32 -> 33", "std::memcpy(words, bytes, 32);"): (S, "one byte past the words on the stack, and one past the block; AddressSanitizer should report it (not checked)"),
+    ("src/console.cpp", "< -> <=", "const std::size_t chunk = size < capacity_ - used_"): (E, "the same chunk when the size equals the room"),
+    ("src/console.cpp", "++ -> --", "for (std::size_t run = 1;"): (E, "the run count never reaches 16, so the 32-byte scan is never tried; the byte loop skips the same blanks"),
+    ("src/console.cpp", "16 -> 17", "if (run == 16) {"): (E, "the 32-byte scan starts one byte later; only speed changes"),
+    ("src/console.cpp", "if negated", "if (run == 16) {"): (E, "the 32-byte scan is tried at every other place of a run; it only ever skips blanks"),
+    ("src/console.cpp", ">= -> >", "byte_scan::all_white_space"): (E, "the block scan stops one block earlier; the byte loop skips the rest"),
+    ("src/console.cpp", "32 -> 33 @36", "byte_scan::all_white_space"): (E, "as above"),
+    ("src/console.cpp", "delete statement", "byte_scan::all_white_space"): (E, "no block scan: the byte loop alone skips the same blanks"),
+})
+V.update({
+    ("src/console.cpp", "true -> false", "if (!output_stream) return true;"): (U, "the end is reached only after start-up made the streams; a failed start-up ends abnormally without asking"),
+    ("src/console.h", "1 -> 2", "static constexpr int kEnd = -1;"): (E, "any value outside 0 to 255 serves"),
+    ("src/platform_posix.cpp", "- -> +", "if (::poll(&request, 1, -1) >= 0) return true;"): (E, "a poll that returns after a millisecond is asked again: the wait becomes a slow spin, with the same output"),
+    ("src/platform_posix.cpp", "1 -> 0", "if (::poll(&request, 1, -1) >= 0) return true;"): (E, "as above, a spin instead of a wait"),
+    ("src/platform_posix.cpp", "0 -> 1", "if (::poll(&request, 1, -1) >= 0) return true;"): (E, "poll without a timeout never returns 0"),
+    ("src/platform_posix.cpp", "if negated", "if (errno != EINTR) return false;"): (U, "poll fails here only when interrupted, and no handler interrupts it"),
+    ("src/platform_posix.cpp", "|| -> &&", "return error == EAGAIN || error == EWOULDBLOCK;"): (E, "EAGAIN and EWOULDBLOCK are the same code on Linux"),
+})
+V.update({
+    ("src/power.cpp", "false -> true", "return false;"): (E, "the fast path goes on after a product out of range, but every later host product is then out of range too (magnitudes only fall below it and stay infinite above) and takes the exact product"),
+    ("src/power.cpp", "2 -> 3", "bits /= 2;"): (E, "after pot leaves the range any further product gives 0 or an infinity of its sign; bits is odd there, so bits / 3 leaves a further product exactly when bits / 2 does"),
+    ("src/rendering.cpp", "< -> <=", "if (exponent < 0) exponent = -exponent;"): (E, "the exponent is never 0 in exponent notation"),
+})

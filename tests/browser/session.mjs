@@ -53,14 +53,16 @@ export async function serve(directory) {
 
 // The keys that type these bytes: Enter for a line end (CR LF or LF; the
 // page's Enter gives CR LF, which the program's text mode reads as LF),
-// Tab, Escape and Ctrl-key for control characters, Ctrl-V then Backspace
-// for the byte 127; a character otherwise. Null where no key types a byte.
+// Tab, Escape and Ctrl-key for control characters (Ctrl-Space for NUL),
+// Ctrl-V then Backspace for the byte 127; a character otherwise. Null where
+// no key types a byte.
 function keysOf(bytes) {
   const keys = [];
   const text = new TextDecoder().decode(bytes).replace(/\r\n/g, '\n');
   for (const character of text) {
     const code = character.codePointAt(0);
     if (character === '\n') keys.push({ press: 'Enter' });
+    else if (code === 0) keys.push({ press: 'Control+Space', typed: character });
     else if (character === '\t') keys.push({ press: 'Tab', typed: '\t' });
     else if (character === '\x1b') keys.push({ press: 'Escape', typed: character });
     else if (character === '\x1f') keys.push({ press: 'Control+7', typed: character });

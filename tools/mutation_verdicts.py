@@ -91,3 +91,23 @@ V.update({
     ("src/power.cpp", "2 -> 3", "bits /= 2;"): (E, "after pot leaves the range any further product gives 0 or an infinity of its sign; bits is odd there, so bits / 3 leaves a further product exactly when bits / 2 does"),
     ("src/rendering.cpp", "< -> <=", "if (exponent < 0) exponent = -exponent;"): (E, "the exponent is never 0 in exponent notation"),
 })
+# The pass over the final tree: every file of src/.
+V.update({
+    ("src/extended/add.cpp", "- -> + @53", "if (distance < 128) return {0, (sig >> (distance - 64))"): (S, "a shift by 129 to 191: undefined (UndefinedBehaviorSanitizer's shift check, not checked); x86 takes the count modulo 64, which is the original distance - 64"),
+    ("src/extended/add.cpp", "- -> + @76", "if (distance < 128) return {0, (sig >> (distance - 64))"): (S, "a shift by 193 to 255: undefined (UndefinedBehaviorSanitizer, not checked); taken modulo 64 it tests other bits for the sticky bit, but the aligned word is nonzero and never 2^62 with a tail, so no rounding changes"),
+    ("src/extended/add.cpp", "128 -> 127 @19", "if (distance < 128) return {0, (sig >> (distance - 64))"): (E, "at distance 127 both give the word 1: the top bit moved to bit 0, where the sticky bit goes"),
+    ("src/extended/add.cpp", "128 -> 127 @72", "if (distance < 128) return {0, (sig >> (distance - 64))"): (E, "the sticky test takes one more bit, the kept word's last, which already sets bit 0 when it is 1"),
+    ("src/extended/add.cpp", "1 -> 2 @96", "if (distance < 128) return {0, (sig >> (distance - 64))"): (E, "the sticky bit at bit 1 instead of 0: far below every rounding point, the word stays nonzero and never becomes the one tie pattern (2^62, which needs sig = 2^63 at distance 65, without a tail)"),
+    ("src/extended/add.cpp", "1 -> 2", "return {0, 1};"): (E, "an operand 128 or more places down is only a sticky word: 2 rounds as 1 under every setting, in the sum and in the difference"),
+    ("src/extended/add.cpp", "> -> >=", "(small.exponent == big.exponent && small.significand.high > big.significand.high)) {"): (E, "equal magnitudes swapped: the same sum of equal signs, and an exact zero whose sign does not depend on the order"),
+    ("src/extended/add.cpp", "", "const U128 sum{(high >> 1) | kIntegerBit, (high << 63) | (aligned.low >> 1) | (aligned.low & 1)};"): (E, "the sum carries out only for distances below 64, where the aligned low word (y << (64 - distance)) has bit 0 clear: the sticky term is 0, and bit 1 is already in aligned.low >> 1"),
+    ("src/extended/add.cpp", "+ -> -", "64 + wide::leading_zeros(difference.low)"): (E, "the high word is 0 only for a low word of 2^63 (distance 1, x = 2^63, y = 2^64 - 1), whose leading zeros are 0: 64 + 0 = 64 - 0"),
+    ("src/extended/add.h", "", "if (biased < 1 || biased > kLargestFiniteField) return add_general(a, b);"): (E, "one more exponent at the range's edge goes to the general sum, which gives the same bits"),
+    ("src/extended/add.h", "64 -> 63", "if (distance >= 64) [[unlikely]] {"): (E, "distance 63 goes to the general sum, which gives the same bits"),
+    ("src/extended/add.h", "", "if (distance >= 66) return a;"): (E, "distance 66 goes to the general sum, which gives the same bits"),
+    ("src/extended/add.h", "delete statement", "keep_apart(addend);"): (E, "an opaque copy for the compiler's order of the steps: the sum is the same, only the schedule can change"),
+    ("src/extended/add.h", "< -> <=", "if (rounded < x) [[unlikely]] {"): (E, "below 64 places y_high = y >> distance is at least 1, so x + addend never equals x"),
+    ("src/extended/add.h", "< -> <=", "if (kept < x) {"): (E, "as above: x + y_high never equals x"),
+    ("src/extended/add.h", "1 -> 2", "const std::uint64_t dropped = (kept << 63) | (y_low >> 1);"): (E, "only whether y_low's part is 0 matters below the top bit; y_low is a multiple of 4 up to 62 places, and at 63 a carry needs x = 2^64 - 1, where kept = 0 and nothing rounds up either way"),
+    ("src/extended/add.h", "0 -> 1", "std::uint64_t rounded = kept + nearest_even_increment(0, dropped);"): (E, "the parity matters only for a tie, dropped = 2^63, and the next line forms that rounding again with kept's own parity"),
+})

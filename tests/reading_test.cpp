@@ -219,6 +219,18 @@ TEST_F(ReadingTest, AcrossReads) {
         in >> n;
         EXPECT_EQ(n, 4);
     }
+    {  // A number in the buffer's last byte goes on in the next request, whatever the
+       // buffer still holds past the data from a longer request before.
+        MemorySource source({"1 2 ", "9", "1 "});
+        InputStream in(source, 64);
+        double x = 0;
+        double y = 0;
+        double z = 0;
+        in >> x >> y >> z;
+        EXPECT_EQ(x, 1);
+        EXPECT_EQ(y, 2);
+        EXPECT_EQ(z, 91);
+    }
     {  // Carriage returns never reach the reads, even inside a number.
         MemorySource source({"1\r2\r\n", "\r", "\r\n-3\r\n"});
         InputStream in(source, 64);
@@ -359,6 +371,8 @@ TEST_F(ReadingTest, TheRangesEdgesUnderEveryRounding) {
         {x87::kRoundTowardZero, "1e400 ", 0x7FEFFFFFFFFFFFFFu},
         {x87::kRoundTowardZero, "-1e400 ", 0xFFEFFFFFFFFFFFFFu},
         {x87::kRoundUp, "-1e400 ", 0xFFEFFFFFFFFFFFFFu},
+        {x87::kRoundUp, "1e400 ", 0x7FEFFFFFFFFFFFFFu},
+        {x87::kRoundDown, "-1e400 ", 0xFFEFFFFFFFFFFFFFu},
         {x87::kRoundDown, "1.7976931348623159e308 ", 0x7FEFFFFFFFFFFFFFu},
         {x87::kRoundNearest, "1e-7397 ", 0},
         {x87::kRoundUp, "1e-7397 ", 1},

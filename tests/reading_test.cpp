@@ -335,6 +335,7 @@ TEST_F(ReadingTest, TheIntegerFoldGivesTheBitsOfThe80BitSteps) {
         "900719925474099.1",
         "90071992547409.91",
         "9.007199254740993",
+        "999999999999999.9",
         "1844674407370955161.5",
         "184467440737095516.15",
         "18446744073709551.615",
@@ -378,6 +379,7 @@ TEST_F(ReadingTest, TheRangesEdgesUnderEveryRounding) {
         {x87::kRoundUp, "1e-7397 ", 1},
         {x87::kRoundUp, "-1e-7397 ", 0x8000000000000000u},  // up from the negative 80-bit value
         {x87::kRoundDown, "1e-7397 ", 0},
+        {x87::kRoundUp, "5e1 ", 0x4049000000000000u},  // the smallest scale that is not 0: 50
     };
     for (const auto& c : cases) {
         x87::set_control_word(static_cast<std::uint16_t>(testing::kAllMasked | x87::kPrecision64 | c.rounding));

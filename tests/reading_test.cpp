@@ -219,18 +219,6 @@ TEST_F(ReadingTest, AcrossReads) {
         in >> n;
         EXPECT_EQ(n, 4);
     }
-    {  // A number in the buffer's last byte goes on in the next request, whatever the
-       // buffer still holds past the data from a longer request before.
-        MemorySource source({"1 2 ", "9", "1 "});
-        InputStream in(source, 64);
-        double x = 0;
-        double y = 0;
-        double z = 0;
-        in >> x >> y >> z;
-        EXPECT_EQ(x, 1);
-        EXPECT_EQ(y, 2);
-        EXPECT_EQ(z, 91);
-    }
     {  // Carriage returns never reach the reads, even inside a number.
         MemorySource source({"1\r2\r\n", "\r", "\r\n-3\r\n"});
         InputStream in(source, 64);

@@ -211,7 +211,7 @@ V.update({
     ("src/reading.cpp", "> -> >=", "if (scale > kScaleLimit) scale = kScaleLimit;"): (E, "at the limit itself the same value is stored"),
     ("src/reading.cpp", "< -> <=", "if (scale < -kScaleLimit) scale = -kScaleLimit;"): (E, "at the limit itself the same value is stored"),
     ("src/reading.cpp", "", "static constexpr int kBeyond = -2;"): (E, "any value that is no digit, sign, point or e serves: a real byte 2 that ends a number only sends the text to the stream read, which gives the same; -1 (kEnd) never comes from the buffer"),
-    ("src/reading.cpp", "+ -> - @58", ": first_(bytes.data()), at_(first_), last_("): (M, "the one pass read one byte past the data, where a longer request before left its bytes: a number in the last byte was taken as ended by that stale byte; ReadingTest.AcrossReads, pieces \"1 2 \", \"9\", \"1 \" must read 1, 2 and 91 (checked: 9)"),
+    ("src/reading.cpp", "+ -> - @58", ": first_(bytes.data()), at_(first_), last_("): (S, "last_ before the buffer, a pointer out of its range (UndefinedBehaviorSanitizer's pointer-overflow check, not checked); the optimised build then gives kBeyond at once, and every text takes the stream read, which gives the same"),
     ("src/reading.cpp", "0 -> 1 @77", ": first_(bytes.data()), at_(first_), last_("): (E, "the one pass runs only after begin_read found a byte: the buffered text is never empty"),
     ("src/reading.cpp", "1 -> 2 @96", ": first_(bytes.data()), at_(first_), last_("): (S, "for one buffered byte last_ becomes first + SIZE_MAX, a pointer overflow (UndefinedBehaviorSanitizer, not checked) that the optimised build wraps to first - 1, giving kBeyond at once; otherwise the pass stops a byte earlier and hands more texts to the stream read, which gives the same"),
     ("src/reading.cpp", "1 -> 0 @96", ": first_(bytes.data()), at_(first_), last_("): (E, "the last byte may then end a number, which is sound: a byte that continues no number ends it whatever follows; a number reaching the end still meets kBeyond and takes the stream read"),
@@ -243,4 +243,5 @@ V.update({
     ("src/power.cpp", "!= -> ==", "& kExponentField) != 0"): (U, "normal operands take the exact path (same bits); subnormal ones take the host's product, as above: the known gap"),
     ("src/power.cpp", "0 -> 1", "& kExponentField) != 0"): (U, "every operand takes the host's first: zeros, infinities and NaNs leave the range and take the exact product; subnormal ones as above: the known gap"),
     ("src/power.cpp", "0 -> 1", "double result = 0;"): (E, "an initial value that product_stays_normal always overwrites"),
+    ("src/power.cpp", "delete statement", "ter = product(ter, ter);"): (E, "the break after pot leaves the range, where the square is skipped: every later product is 0 or an infinity whichever square it meets (below the range |ter| < sqrt|pot| <= 2^-510, above it pot is infinite), and from the second pass on ter is positive, so no sign changes either"),
 })

@@ -390,6 +390,7 @@ TEST_F(ReadingTest, MantissaBeyondTheExtendedRange) {
         std::uint64_t bits;
     } cases[] = {
         {std::string(6000, '7'), 0x7FEFFFFFFFFFFFFFu},
+        {std::string(9864, '7'), 0x7FEFFFFFFFFFFFFFu},  // as many dropped as taken (4932)
         {run_after("-", '7'), 0xFFEFFFFFFFFFFFFFu},
         {run_after("0.", '0'), bits_of(0)},
         {run_after("1.", '3'), bits_of(1.3333333333333333)},

@@ -244,4 +244,11 @@ V.update({
     ("src/power.cpp", "0 -> 1", "& kExponentField) != 0"): (U, "every operand takes the host's first: zeros, infinities and NaNs leave the range and take the exact product; subnormal ones as above: the known gap"),
     ("src/power.cpp", "0 -> 1", "double result = 0;"): (E, "an initial value that product_stays_normal always overwrites"),
     ("src/power.cpp", "delete statement", "ter = product(ter, ter);"): (E, "the break after pot leaves the range, where the square is skipped: every later product is 0 or an infinity whichever square it meets (below the range |ter| < sqrt|pot| <= 2^-510, above it pot is infinite), and from the second pass on ter is positive, so no sign changes either"),
+    ("src/powers_of_ten.cpp", "> -> >=", "if (k > 0) square = multiply_by(square, square);"): (E, "one more square after the last bit, which nothing reads (the unit raises no flags)"),
+    ("src/powers_of_ten.cpp", "", "constexpr int kLargestTabledPower = 400;"): (E, "the table ends a power later or earlier: the loop gives the same bits beyond it (the tests hold the table to the loop), and a quotient without the reciprocal divides by the instruction to the same bits"),
+    ("src/powers_of_ten.cpp", "1 -> 2", "powers_at_64_bits_to_nearest(std::make_index_sequence<kLargestTabledPower + 1>());"): (E, "one more table entry, never read"),
+    ("src/powers_of_ten.cpp", "8 -> 9", "for (int b = 3; b <= 8; ++b) {"): (E, "s is below 512: bit 9 is never set"),
+    ("src/powers_of_ten.cpp", "512 -> 513", "rendering_powers_at_64_bits_to_nearest(std::make_index_sequence<512>());"): (E, "one more table entry, never read (the rendering asks for 0 to 511)"),
+    ("src/powers_of_ten.cpp", "<= -> <", "if (k <= kLargestTabledPower && x87::at_64_bits_to_nearest())"): (E, "10^400 comes from the loop, which gives the table's bits; without its reciprocal the quotient divides by the instruction, to the same bits"),
+    ("src/powers_of_ten.cpp", "<= -> <", "if (k <= at_precision_in_force<largest_exact_power_of_ten>()) return kExactPowersOfTen"): (E, "the largest exact power comes from the loop, whose steps are exact there: the same bits, and the quotient without the reciprocal divides to the same bits"),
 })

@@ -258,4 +258,7 @@ V.update({
     ("src/powers_of_ten.h", "", "for (std::uint64_t five_to_k = 1; five_to_k <= largest_significand / 5; five_to_k *= 5) ++k;"): (E, "each variant gives the same 10, 22 and 27 or a lower one (a start of 2 gives 9 at 24 bits; 6^k gives 9, 20 and 24): a lower limit only sends more powers to the loop, exact there, and narrows the reads' fast path, whose scales then take scale_mantissa to the same bits"),
     ("src/powers_of_ten.h", "24 -> 23", "constexpr auto at_24 = Limit(24), at_53 = Limit(53), at_64 = Limit(64);"): (E, "every limit is the same or lower at 23 bits than at 24 (fold limit, fold digits, exact powers): lower only hands more to the exact 80-bit steps or the loop"),
     ("src/powers_of_ten.h", "53 -> 52", "constexpr auto at_24 = Limit(24), at_53 = Limit(53), at_64 = Limit(64);"): (E, "as above, at 52 bits for 53"),
+    ("src/powers_of_ten.h", "64 -> 63", "constexpr auto at_24 = Limit(24), at_53 = Limit(53), at_64 = Limit(64);"): (E, "as above, at 63 bits for 64"),
+    ("src/powers_of_ten.h", "64 -> 63", "inline constexpr int kLargestExactPowerOfTen = largest_exact_power_of_ten(64);"): (E, "5^27 is below 2^63 too: still 27"),
+    ("src/powers_of_ten.h", "1 -> 2", "inline constexpr auto kExactPowersOfTen = detail::exact_powers("): (E, "one more table entry, never read (scales up to 27)"),
 })

@@ -261,4 +261,9 @@ V.update({
     ("src/powers_of_ten.h", "64 -> 63", "constexpr auto at_24 = Limit(24), at_53 = Limit(53), at_64 = Limit(64);"): (E, "as above, at 63 bits for 64"),
     ("src/powers_of_ten.h", "64 -> 63", "inline constexpr int kLargestExactPowerOfTen = largest_exact_power_of_ten(64);"): (E, "5^27 is below 2^63 too: still 27"),
     ("src/powers_of_ten.h", "1 -> 2", "inline constexpr auto kExactPowersOfTen = detail::exact_powers("): (E, "one more table entry, never read (scales up to 27)"),
+    ("src/runtime.cpp", "delete statement", "runtime::_fpreset();"): (E, "the word then stays at kInitialControlWord, whose precision and rounding are _default87's: only the exception masks differ, and no operation reads them"),
+    ("src/runtime.cpp", "delete statement", "std::set_terminate([] { runtime::abort(); });"): (U, "nothing in the program reaches std::terminate on Linux: every exception is caught in start, and no noexcept path throws"),
+    ("src/runtime.cpp", "delete statement", "std::set_new_handler([] { runtime::abort(); });"): (E, "with exceptions a failed allocation throws std::bad_alloc, which start's catch turns into the same abnormal end; the handler matters only where nothing can be thrown (the WASI build)"),
+    ("src/runtime.cpp", "0 -> 1", "int status = 0;"): (E, "an initial value that the program's status overwrites (or abort never returns)"),
+    ("src/runtime.cpp", "delete statement", "const int status = run(program, set_up_streams);"): (U, "the branch without exceptions, compiled only where they are off (the WASI build), never in the Linux build"),
 })

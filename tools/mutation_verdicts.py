@@ -266,4 +266,6 @@ V.update({
     ("src/runtime.cpp", "delete statement", "std::set_new_handler([] { runtime::abort(); });"): (E, "with exceptions a failed allocation throws std::bad_alloc, which start's catch turns into the same abnormal end; the handler matters only where nothing can be thrown (the WASI build)"),
     ("src/runtime.cpp", "0 -> 1", "int status = 0;"): (E, "an initial value that the program's status overwrites (or abort never returns)"),
     ("src/runtime.cpp", "delete statement", "const int status = run(program, set_up_streams);"): (U, "the branch without exceptions, compiled only where they are off (the WASI build), never in the Linux build"),
+    ("src/rendering.h", "13 -> 14", "inline constexpr std::size_t kMaxRenderedLength = 13;"): (E, "a larger buffer"),
+    ("src/rendering.h", "13 -> 12", "inline constexpr std::size_t kMaxRenderedLength = 13;"): (S, "the longest text (-1.23456E+308, 13 bytes) overruns the buffers by one on the stack; AddressSanitizer should report it (not checked), the optimised build shows nothing"),
 })

@@ -268,4 +268,6 @@ V.update({
     ("src/runtime.cpp", "delete statement", "const int status = run(program, set_up_streams);"): (U, "the branch without exceptions, compiled only where they are off (the WASI build), never in the Linux build"),
     ("src/rendering.h", "13 -> 14", "inline constexpr std::size_t kMaxRenderedLength = 13;"): (E, "a larger buffer"),
     ("src/rendering.h", "13 -> 12", "inline constexpr std::size_t kMaxRenderedLength = 13;"): (S, "the longest text (-1.23456E+308, 13 bytes) overruns the buffers by one on the stack; AddressSanitizer should report it (not checked), the optimised build shows nothing"),
+    ("src/platform.h", "0 -> 1", "std::size_t count = 0;"): (E, "every ReadResult is built with both fields given"),
+    ("src/platform.h", "0 -> 1", "int error = 0;"): (E, "every ReadResult is built with both fields given"),
 })

@@ -323,6 +323,7 @@ TEST_F(ReadingTest, TheIntegerFoldGivesTheBitsOfThe80BitSteps) {
         "900719925474099.1",
         "90071992547409.91",
         "9.007199254740993",
+        "999999999999999.9",
         "1844674407370955161.5",
         "184467440737095516.15",
         "18446744073709551.615",
@@ -359,11 +360,14 @@ TEST_F(ReadingTest, TheRangesEdgesUnderEveryRounding) {
         {x87::kRoundTowardZero, "1e400 ", 0x7FEFFFFFFFFFFFFFu},
         {x87::kRoundTowardZero, "-1e400 ", 0xFFEFFFFFFFFFFFFFu},
         {x87::kRoundUp, "-1e400 ", 0xFFEFFFFFFFFFFFFFu},
+        {x87::kRoundUp, "1e400 ", 0x7FEFFFFFFFFFFFFFu},
+        {x87::kRoundDown, "-1e400 ", 0xFFEFFFFFFFFFFFFFu},
         {x87::kRoundDown, "1.7976931348623159e308 ", 0x7FEFFFFFFFFFFFFFu},
         {x87::kRoundNearest, "1e-7397 ", 0},
         {x87::kRoundUp, "1e-7397 ", 1},
         {x87::kRoundUp, "-1e-7397 ", 0x8000000000000000u},  // up from the negative 80-bit value
         {x87::kRoundDown, "1e-7397 ", 0},
+        {x87::kRoundUp, "5e1 ", 0x4049000000000000u},  // the smallest scale that is not 0: 50
     };
     for (const auto& c : cases) {
         x87::set_control_word(static_cast<std::uint16_t>(testing::kAllMasked | x87::kPrecision64 | c.rounding));
@@ -386,6 +390,7 @@ TEST_F(ReadingTest, MantissaBeyondTheExtendedRange) {
         std::uint64_t bits;
     } cases[] = {
         {std::string(6000, '7'), 0x7FEFFFFFFFFFFFFFu},
+        {std::string(9864, '7'), 0x7FEFFFFFFFFFFFFFu},  // as many dropped as taken (4932)
         {run_after("-", '7'), 0xFFEFFFFFFFFFFFFFu},
         {run_after("0.", '0'), bits_of(0)},
         {run_after("1.", '3'), bits_of(1.3333333333333333)},

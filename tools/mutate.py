@@ -344,7 +344,9 @@ def main():
         for name in names
         if name.endswith((".cpp", ".h"))
     )
-    sources = [s for s in sources if "platform_windows" not in s]
+    # Only what a Linux build compiles: a mutant of another system's layer
+    # cannot change the programs the stages run.
+    sources = [s for s in sources if "platform_windows" not in s and "platform_wasi" not in s]
     wanted = [only.split(":") for only in args.only]
     jobs = []
     for relative in sources:
